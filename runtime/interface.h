@@ -1,0 +1,40 @@
+// The interface thread: the event loop, posted calls, pauses and the beep.
+#pragma once
+
+#include <functional>
+
+// Starts the run-time (the Qt application). Returns 1 on success and 0 when
+// there is no display to run on (the caller then leaves with -1).
+int InitCVIRTEEx(int hInstance, char **argv, int reserved);
+int InitCVIRTE(int hInstance, char **argv, int reserved);
+void CloseCVIRTE(void);
+
+// Runs the event loop until QuitUserInterface is called; returns its code.
+int RunUserInterface(void);
+int QuitUserInterface(int returnCode);
+
+// Runs the pending events of the interface thread and returns. On any other
+// thread it does nothing.
+int ProcessSystemEvents(void);
+
+// True on the thread that runs the event loop.
+bool OnInterfaceThread(void);
+
+// Hands a call to the interface thread; never waits for it. Calls posted
+// from one thread run in the order they were posted.
+void PostToInterfaceThread(std::function<void()> call);
+
+// Runs a call on the interface thread and waits for it to return. On the
+// interface thread it runs at once. Never call it holding a lock that the
+// interface thread may want.
+void RunOnInterfaceThread(const std::function<void()> &call);
+
+// Blocks the calling thread for the given seconds; no events are processed.
+void Delay(double seconds);
+
+// Audible beep. Counted, so tests can see it.
+void Beep(void);
+int BeepCount(void);
+
+// Seconds since an arbitrary fixed point, monotonic.
+double Timer(void);

@@ -1,0 +1,53 @@
+// The registry store: HKEY_LOCAL_MACHINE kept in one text file,
+// $XDG_CONFIG_HOME/korvo/system.reg (~/.config/korvo/system.reg without the
+// variable), in the registry export format. Values keep their type and the
+// order in which they were created. The file is replaced atomically under a
+// file lock; a damaged file reads as an empty store and never crashes.
+//
+// The key HARDWARE\DEVICEMAP\SERIALCOMM is made from the serial devices
+// present (see serialcomm.h) together with the entries written under it in
+// the store, which win.
+#pragma once
+
+#include <string>
+
+enum { REGKEY_HKLM = 0x80000002, REGKEY_HKCU = 0x80000001 };
+enum { REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+
+// Error codes of the registry calls (0 = success).
+enum {
+    REG_ERR_NO_KEY = -6001,
+    REG_ERR_NO_VALUE = -6002,
+    REG_ERR_WRONG_TYPE = -6003,
+    REG_ERR_BUFFER_TOO_SMALL = -6004,
+    REG_ERR_WRITE_FAILED = -6005,
+    REG_ERR_BAD_ARGUMENT = -6006,
+    REG_ERR_NO_MORE_ITEMS = -6007,
+};
+
+int RegReadULong(unsigned int rootKey, const char *subkeyName, const char *valueName,
+                 unsigned int *ulongData, int bigEndian);
+int RegWriteULong(unsigned int rootKey, const char *subkeyName, const char *valueName,
+                  unsigned int ulongData, int bigEndian);
+// Reads a REG_SZ value; bufferSize counts the terminating zero. A text that
+// does not fit fails with REG_ERR_BUFFER_TOO_SMALL. realStringSize (may be
+// null) receives the length with the zero.
+int RegReadString(unsigned int rootKey, const char *subkeyName, const char *valueName,
+                  unsigned char *stringBuffer, int bufferSize, unsigned int *realStringSize);
+int RegWriteString(unsigned int rootKey, const char *subkeyName, const char *valueName,
+                   const unsigned char *stringData);
+// Any output pointer may be null. Fails with REG_ERR_NO_KEY for a missing key.
+int RegQueryInfoOnKey(unsigned int rootKey, const char *subkeyName, int *numberOfSubkeys,
+                      int *numberOfValues, unsigned int *maxSubkeyNameLength,
+                      unsigned int *maxValueNameLength, unsigned int *maxValueDataLength);
+// Value `index` of the key in creation order: its name, data (text values
+// with their zero) and type. nameSize and dataSize are in/out (buffer size in,
+// length out). REG_ERR_NO_MORE_ITEMS past the last value.
+int RegEnumerateValue(unsigned int rootKey, const char *subkeyName, int index,
+                      char *valueName, int *valueNameSize, unsigned char *valueData,
+                      unsigned int *valueDataSize, int *valueType);
+// Removes one value (used by tools and tests).
+int RegRemoveValue(unsigned int rootKey, const char *subkeyName, const char *valueName);
+
+// The store file in use now.
+std::string RegistryStorePath(void);
