@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds, and runs a program against the simulated
+# recorder attached as COM1. Quit the program to stop the simulator too.
+# Usage: scripts/try.sh [program]   (default: zelkfosk)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-zelkfosk}
+scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+build/tools/unitsim/unitsim --com 1 &
+sim=$!
+trap 'kill $sim 2>/dev/null || true' EXIT
+sleep 1
+case "$program" in
+  zelkfosk) build/recorder/zelkfosk ;;
+  devlink)  build/tools/devlink/devlink --com 1 ;;
+  *) echo "unknown program: $program" >&2; exit 2 ;;
+esac
