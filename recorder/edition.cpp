@@ -16,6 +16,7 @@ Edition makeFosk()
     e.link.commands = FoskCommands;
     e.link.startChar = ';';
     e.link.watchdogReload = 40;
+    e.about.notice = "Access software for temperature/humidity chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-FOSK Access";  // texts are Latin-1 bytes
     e.about.brandedTitle = "ZELK-FOSK Access";
     e.about.version = VERSION;

@@ -11,6 +11,7 @@
 // The about box: its texts and where its lines go. Each line is centred in
 // the band [bandLeft, bandLeft + bandWidth) and then put at its top.
 struct AboutBox {
+    const char *notice = nullptr;        // first line; null keeps the panel file's text
     const char *title = nullptr;         // title line
     const char *brandedTitle = nullptr;  // title line while the branding switch is on; null = title
     const char *version = nullptr;       // filled into "Software Version: %s"

@@ -1,5 +1,7 @@
 #include "interface.h"
 
+#include "stripchart.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -43,6 +45,8 @@ int InitCVIRTEEx(int, char **argv, int)
     app = std::make_unique<QApplication>(appArgc, appArgv);
     // The programs read and write numbers with a decimal point everywhere.
     std::setlocale(LC_NUMERIC, "C");
+    // Panel files may hold strip charts from here on.
+    RegisterStripChartControl();
     return 1;
 }
 

@@ -9,7 +9,9 @@
 // the store, which win.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 enum { REGKEY_HKLM = 0x80000002, REGKEY_HKCU = 0x80000001 };
 enum { REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
@@ -51,3 +53,20 @@ int RegRemoveValue(unsigned int rootKey, const char *subkeyName, const char *val
 
 // The store file in use now.
 std::string RegistryStorePath(void);
+
+// For the layer itself (COM numbers): the values that the store file holds
+// under a key, without the synthesised SERIALCOMM entries. A DWORD's data is
+// its 4 bytes little-endian; a text's data is the text without its zero.
+struct RegStoredValue {
+    std::string name;
+    int type = REG_SZ;
+    std::string data;
+};
+// False when the store has no such key.
+bool RegReadStoredKey(unsigned int rootKey, const char *subkeyName,
+                      std::vector<RegStoredValue> &values);
+// Changes one key of the store in one locked read-modify-write: edit gets the
+// key's values (empty for a new key) and returns false to leave the file as
+// it is. Returns 0 or a registry error code.
+int RegEditStoredKey(unsigned int rootKey, const char *subkeyName,
+                     const std::function<bool(std::vector<RegStoredValue> &)> &edit);

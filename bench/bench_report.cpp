@@ -1,0 +1,53 @@
+#include "bench_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+double quantile(const std::vector<double> &sorted, double q)
+{
+    if (sorted.empty())
+        return 0;
+    size_t i = static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(i, sorted.size() - 1)];
+}
+} // namespace
+
+void BenchReport::add(const std::string &name, std::vector<double> samples, const std::string &unit,
+                      double medianGoal, int expected)
+{
+    std::sort(samples.begin(), samples.end());
+    Row r;
+    r.name = name;
+    r.unit = unit;
+    r.samples = static_cast<int>(samples.size());
+    r.expected = expected;
+    r.median = quantile(samples, 0.5);
+    r.p99 = quantile(samples, 0.99);
+    r.max = samples.empty() ? 0 : samples.back();
+    r.goal = medianGoal;
+    r.met = r.samples == expected && (medianGoal <= 0 || r.median < medianGoal);
+    rows_.push_back(r);
+}
+
+void BenchReport::print() const
+{
+    std::printf("%-34s %9s %9s %9s %10s %9s  %s\n", "figure", "median", "p99", "max", "goal", "samples",
+                "met");
+    for (const Row &r : rows_) {
+        char goal[32] = "-";
+        if (r.goal > 0)
+            std::snprintf(goal, sizeof goal, "< %.3g %s", r.goal, r.unit.c_str());
+        std::printf("%-34s %6.3f %s %6.3f %s %6.3f %s %10s %4d/%-4d  %s\n", r.name.c_str(), r.median,
+                    r.unit.c_str(), r.p99, r.unit.c_str(), r.max, r.unit.c_str(), goal, r.samples,
+                    r.expected, r.met ? "yes" : "NO");
+    }
+}
+
+bool BenchReport::allMet() const
+{
+    for (const Row &r : rows_)
+        if (!r.met)
+            return false;
+    return true;
+}

@@ -1,0 +1,24 @@
+// A table of measured figures beside their goals.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class BenchReport {
+public:
+    // Adds a row from samples: median, p99 and max against a goal for the
+    // median (goal <= 0: none). `expected` is the number of samples wanted.
+    void add(const std::string &name, std::vector<double> samples, const std::string &unit,
+             double medianGoal, int expected);
+    void print() const;
+    bool allMet() const;
+
+private:
+    struct Row {
+        std::string name, unit;
+        double median = 0, p99 = 0, max = 0, goal = 0;
+        int samples = 0, expected = 0;
+        bool met = true;
+    };
+    std::vector<Row> rows_;
+};

@@ -1,0 +1,42 @@
+// korvo_bench: measures the figures that the programs have goals for and
+// prints them in one table. Not a test: the numbers depend on the machine.
+//
+//   korvo_bench [--rounds N]
+#include "bench_report.h"
+
+#include "interface.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+void BenchLink(BenchReport &report, int rounds);
+
+int main(int argc, char **argv)
+{
+    int rounds = 1000;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The benchmark attaches its pseudo-terminals in a registry store of its
+    // own, never in the user's.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "korvo-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        return 2;
+    setenv("XDG_CONFIG_HOME", tmpl.c_str(), 1);
+    if (chdir(tmpl.c_str()) != 0)
+        return 2;
+    if (!InitCVIRTEEx(0, argv, 0))
+        return 2;
+    BenchReport report;
+    BenchLink(report, rounds);
+    report.print();
+    CloseCVIRTE();
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    return 0;
+}

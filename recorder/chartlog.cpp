@@ -1,0 +1,268 @@
+// The chart data log of a monitoring run: chosen and opened at GO, one line
+// per temperature and humidity pair, the header written with the first line
+// and rewritten with the end time when the run ends.
+#include "chartlog.h"
+
+#include "../ui/zelkfosk_main_ids.h"
+#include "controls.h"
+#include "device_record.h"
+#include "dialogs.h"
+#include "fileio.h"
+#include "histbuf.h"
+#include "identify.h"
+#include "interface.h"
+#include "panels.h"
+#include "popups.h"
+#include "utility.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+int tfp = 0;
+std::time_t sTime = 0;
+std::time_t eTime = 0;
+
+namespace {
+
+const char kRule[] = "-------------------------------------------";    // 43 hyphens
+const char kPadding[] = "                                           ";  // 43 blanks
+const char kReportTitle[] = "Report: ZELK-FOSK Chart Data";
+
+int startHeaderWritten = 0;
+std::array<char, 76> stamp1{};
+std::array<char, 76> stamp2{};
+std::array<char, 52> response{};
+std::array<char, 100> label{};
+std::array<char, 1024> buf{};
+// Set by the first failed write of the open file: the rest of the run
+// writes nothing more into it, and the user has been told once.
+bool writeFailed = false;
+
+ChartLogHooks hooks;
+
+// The 24 characters of the C library's asctime form for the local time,
+// followed by its line feed.
+std::string asctimeText(std::time_t t)
+{
+    static const char days[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char months[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
+        return "??? ??? ?? ??:??:?? ????\n";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days[(tm.tm_wday % 7 + 7) % 7],
+                  months[(tm.tm_mon % 12 + 12) % 12], tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  1900 + tm.tm_year);
+    return text;
+}
+
+// A stamp line ends with asctime's line feed; it is written without it.
+int withoutLastChar(const std::array<char, 76> &stamp)
+{
+    int n = static_cast<int>(strnlen(stamp.data(), stamp.size()));
+    return n > 0 ? n - 1 : 0;
+}
+
+// Reads the interval text of the main panel, then builds the interval line
+// and the column heading.
+void readHeaderTexts()
+{
+    label.fill('\0');
+    if (GetCtrlValString(mainPanel, PANEL_INTERVAL, label.data(), label.size()) < 0)
+        label[0] = '\0';
+    std::snprintf(response.data(), response.size(), "Time Interval:    %s", label.data());
+    std::snprintf(label.data(), label.size(), "                 TEMPERATURE(%s)     HUMIDITY(%s)",
+                  GetTempUnitStr(), GetHumidityUnitStr());
+}
+
+void formatDataLine(const std::tm &tm, double temperature, double humidity)
+{
+    std::snprintf(buf.data(), buf.size(), "%d/%d %02d:%02d:%02d     %.1f  \t\t\t%.1f", tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, temperature, humidity);
+}
+
+void reportWriteFailure(int error)
+{
+    if (writeFailed)
+        return;
+    writeFailed = true;
+    std::string text = "Chart data could not be written to ";
+    text += fileName.data();
+    text += ": ";
+    text += GetFmtIOErrorString(error);
+    text += ".\nThe log of this run ends here; monitoring goes on.";
+    // Told from the event loop, not from inside the reply handler, so that
+    // replies and readouts go on while the message is up.
+    PostToInterfaceThread([text] { MyMessageBox("Log File", text.c_str(), 1, HIST_WARN); });
+}
+
+// Writes the lines in order; false (and the failure reported) at the first
+// line that could not be written.
+bool writeLines(std::initializer_list<std::pair<const char *, int>> lines)
+{
+    for (const auto &[text, count] : lines) {
+        int rc = WriteLine(tfp, text, count);
+        if (rc < 0) {
+            reportWriteFailure(rc);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeHeader(std::time_t start)
+{
+    startHeaderWritten = 1;
+    sTime = start;
+    eTime = start;
+    std::snprintf(stamp1.data(), stamp1.size(), "Log start time:   %s", asctimeText(sTime).c_str());
+    std::snprintf(stamp2.data(), stamp2.size(), "Log end time:     %s", "");
+    return writeLines({{kRule, -1},
+                       {kReportTitle, -1},
+                       {stamp1.data(), withoutLastChar(stamp1)},
+                       {stamp2.data(), withoutLastChar(stamp2)},
+                       {response.data(), -1},
+                       {kRule, -1},
+                       {kPadding, -1},
+                       {label.data(), -1},
+                       {" ", -1}});
+}
+
+// Rewrites lines 1 to 6 with the start and end times; the longer end-time
+// line pushes the block into the padding line that follows it.
+void rewriteHeader()
+{
+    std::snprintf(stamp1.data(), stamp1.size(), "Log start time:   %s", asctimeText(sTime).c_str());
+    std::snprintf(stamp2.data(), stamp2.size(), "Log end time:     %s", asctimeText(eTime).c_str());
+    int rc = SetFilePtr(tfp, 0, VAL_FROM_START, nullptr);
+    if (rc < 0) {
+        reportWriteFailure(rc);
+        return;
+    }
+    writeLines({{kRule, -1},
+                {kReportTitle, -1},
+                {stamp1.data(), withoutLastChar(stamp1)},
+                {stamp2.data(), withoutLastChar(stamp2)},
+                {response.data(), -1},
+                {kRule, -1}});
+}
+
+} // namespace
+
+std::string ChartLogDataLine(const std::tm &when, double temperature, double humidity)
+{
+    formatDataLine(when, temperature, humidity);
+    return buf.data();
+}
+
+std::string ChartLogTime(std::time_t t)
+{
+    std::string text = asctimeText(t);
+    text.pop_back();
+    return text;
+}
+
+void SetChartLogHooks(const ChartLogHooks &newHooks)
+{
+    hooks = newHooks;
+}
+
+int prepareLogFile(int open)
+{
+    readHeaderTexts();
+    if (open) {
+        fileName.fill('\0');
+        int result = FileSelectPopup("", ".log", "", "Save Plot Data", VAL_SAVE_BUTTON, 0, 1, 1, 0,
+                                     fileName.data());
+        fileName.back() = '\0';
+        if (result == VAL_EXISTING_FILE_SELECTED || result == VAL_NEW_FILE_SELECTED) {
+            // A file left open by a run that was never finished goes first.
+            if (tfp > 0)
+                ResetDataToFile();
+            // The user chose to replace an existing file.
+            if (result == VAL_EXISTING_FILE_SELECTED)
+                DeleteFile(fileName.data());
+            writeFailed = false;
+            startHeaderWritten = 0;
+            tfp = OpenFile(fileName.data(), VAL_READ_WRITE, VAL_TRUNCATE, VAL_ASCII);
+            if (tfp < 1) {
+                std::string text = "The chart data file ";
+                text += fileName.data();
+                text += " could not be opened: ";
+                text += GetFmtIOErrorString(tfp);
+                text += ".\nThe readings of this run will not be logged.";
+                MyMessageBox("Log File", text.c_str(), 1, HIST_WARN);
+            }
+        }
+        return result;
+    }
+
+    if (tfp > 0) {
+        // No data line came: the file still gets its header, with the time
+        // the run ended as both its start and its end.
+        if (!startHeaderWritten && !writeFailed)
+            writeHeader(std::time(nullptr));
+        // Also after a failed write: overwriting the header in place may
+        // still work on a full disk and gives the time of the last line in it.
+        if (startHeaderWritten)
+            rewriteHeader();
+    }
+    ResetDataToFile();
+    startHeaderWritten = 0;
+    return 0;
+}
+
+void writeHeaderAtStart(void)
+{
+    writeHeader(std::time(nullptr));
+}
+
+void StreamDataToFile(void)
+{
+    if (comMgr.logToFile == 0 || tfp < 1 || writeFailed)
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    formatDataLine(tm, GetTemp(), GetHumidity());
+    // The log starts with its first data line.
+    if (!startHeaderWritten && !writeHeader(now))
+        return;
+    if (!writeLines({{buf.data(), -1}}))
+        return;
+    // The end time is that of the last line that is really in the file.
+    eTime = now;
+    if (++comMgr.logLines > 1000000)
+        blinks.set(BLINK_LOGFULL);
+}
+
+void ResetDataToFile(void)
+{
+    comMgr.logLines = 0;
+    blinks.clear(BLINK_LOGFULL);
+    if (tfp > 0)
+        CloseFile(tfp);
+    tfp = 0;
+    writeFailed = false;
+}
+
+void LogtoFile(void)
+{
+    eTime = std::time(nullptr);
+    if (comMgr.logToFile == 0 || tfp <= 0)
+        return;
+    SetInputMode(mainPanel, VAL_ALL_OBJECTS, 0);
+    if (ConfirmPopup("Save Chart", "Save chart data to a file?") && hooks.saveChart)
+        hooks.saveChart();
+    if (hooks.resetDataToFile)
+        hooks.resetDataToFile();
+    else
+        ResetDataToFile();
+    SetInputMode(mainPanel, VAL_ALL_OBJECTS, 1);
+}

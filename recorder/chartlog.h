@@ -1,0 +1,31 @@
+// The chart data log file of a monitoring run.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// The open log file (0: none; below 1: no usable file), and the times of its
+// first and latest data lines.
+extern int tfp;
+extern std::time_t sTime;
+extern std::time_t eTime;
+
+int prepareLogFile(int open);
+void writeHeaderAtStart(void);
+void StreamDataToFile(void);
+void ResetDataToFile(void);
+void LogtoFile(void);
+
+// The steps of the end-of-run question (LogtoFile) that a program supplies:
+// its save routine (null: none) and its closing step (null: ResetDataToFile).
+struct ChartLogHooks {
+    void (*saveChart)(void) = nullptr;
+    void (*resetDataToFile)(void) = nullptr;
+};
+void SetChartLogHooks(const ChartLogHooks &hooks);
+
+// A data line for readings taken at a local time (no line end).
+std::string ChartLogDataLine(const std::tm &when, double temperature, double humidity);
+// The 24-character time of the header lines: the C library's asctime form
+// of the local time, without its line feed.
+std::string ChartLogTime(std::time_t t);

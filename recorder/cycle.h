@@ -1,0 +1,12 @@
+// The request and reply cycle of a monitoring run, and plotting.
+#pragma once
+
+int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1,
+                int eventData2);
+int ProcessComCallback(void);
+int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1,
+             int eventData2);
+
+// Humidity answers left before the next status request ("st"); counted over
+// the program's life, never reset when a run starts.
+int StatusCountdown(void);

@@ -1,0 +1,316 @@
+#include "dialogs.h"
+
+#include "../ui/zelkfosk_ids.h"
+#include "controls.h"
+#include "device_record.h"
+#include "edition.h"
+#include "histbuf.h"
+#include "interface.h"
+#include "panels.h"
+#include "password.h"
+#include "popups.h"
+#include "registry.h"
+#include "utility.h"
+
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+int passwordCtrl = 0;
+std::array<char, 12> passwordText{};
+int isError = 0;
+
+namespace {
+
+constexpr int HELP_CONTEXT_SETTINGS = 5;
+
+// The service password in force, read once from the store.
+std::optional<std::string> servicePassword;
+
+const char *panelFile(void) { return CurrentEdition().panelFile; }
+
+const char *helpFile(void)
+{
+    const char *f = CurrentEdition().helpFile;
+    return f ? f : "hdq4400_prgmr.hlp";
+}
+
+int ctrlHeight(int panel, int control)
+{
+    int h = 0;
+    GetCtrlAttribute(panel, control, ATTR_HEIGHT, &h);
+    return h;
+}
+
+// Centres a control horizontally in a band and puts it at a top.
+void placeInBand(int panel, int control, int bandLeft, int bandWidth, int top)
+{
+    CenterCtrl(panel, control, top, bandLeft, ctrlHeight(panel, control), bandWidth);
+    SetCtrlAttribute(panel, control, ATTR_TOP, top);
+}
+
+// Overwrites the entered password so that it does not linger in memory.
+void wipePasswordText(void)
+{
+    volatile char *p = passwordText.data();
+    for (size_t i = 0; i < passwordText.size(); ++i)
+        p[i] = 0;
+}
+
+} // namespace
+
+void MyMessageBox(const char *title, const char *text, unsigned char logFlag, int level)
+{
+    Beep();
+    if (logFlag)
+        SendStat(level, text ? text : "", 0, 0);
+    MessagePopup(title ? title : "", text ? text : "");
+}
+
+void DisplayMagicMsg(const char *text)
+{
+    if (magicmsg__ <= 0)
+        return;
+    const char *t = text ? text : "";
+    int width = 10 * static_cast<int>(std::strlen(t));
+    SetPanelAttribute(magicmsg__, ATTR_WIDTH, width);
+    SetPanelAttribute(magicmsg__, ATTR_TOP, VAL_AUTO_CENTER);
+    SetPanelAttribute(magicmsg__, ATTR_LEFT, VAL_AUTO_CENTER);
+    SetCtrlVal(magicmsg__, MAGICMSG_TEXT, t);
+    CenterCtrl(magicmsg__, MAGICMSG_TEXT, 0, 0, 75, width);
+    SetCtrlAttribute(magicmsg__, MAGICMSG_TEXT, ATTR_TOP, 25);
+    InstallPopup(magicmsg__);
+    // The exchanges that follow block the interface thread: paint now, so
+    // that the message is on the screen while they run.
+    if (OnInterfaceThread()) {
+        if (QWidget *w = PanelWidget(magicmsg__))
+            w->repaint();
+    }
+}
+
+void HideMagicMsg(void)
+{
+    if (magicmsg__ > 0)
+        HidePanel(magicmsg__);
+}
+
+void DisplayAbout(void)
+{
+    const AboutBox &about = CurrentEdition().about;
+    int panel = LoadPanel(0, panelFile(), ABOUT);
+    if (panel < 0) {
+        MyMessageBox("About", "Version Information not Available!", 0, HIST_WARN);
+        return;
+    }
+    const char *title = (np && about.brandedTitle) ? about.brandedTitle : about.title;
+    // The identification text of the last handshake; empty before the first.
+    const std::string firmwareInfo(comMgr.firmwareInfo.data(),
+                                   strnlen(comMgr.firmwareInfo.data(), comMgr.firmwareInfo.size()));
+    char firmware[96];
+    std::snprintf(firmware, sizeof firmware, "Firmware Info: %s ", firmwareInfo.c_str());
+    char version[64];
+    std::snprintf(version, sizeof version, "Software Version: %s",
+                  about.version ? about.version : VERSION);
+
+    struct Line {
+        int control;
+        const char *text;  // null keeps the panel file's text
+    };
+    const Line lines[5] = {
+        {ABOUT_NOTICE, about.notice},
+        {ABOUT_TITLE, title ? title : ""},
+        {ABOUT_FIRMWARE, firmware},
+        {ABOUT_VERSION, version},
+        {ABOUT_COPYRIGHT, nullptr},
+    };
+    for (int i = 0; i < 5; ++i) {
+        if (lines[i].text)
+            SetCtrlVal(panel, lines[i].control, lines[i].text);
+        placeInBand(panel, lines[i].control, about.bandLeft, about.bandWidth, about.tops[i]);
+    }
+    SetCtrlAttribute(panel, ABOUT_SPARE, ATTR_VISIBLE, 0);
+    InstallPopup(panel);
+}
+
+void MenuAbout(int, int, void *, int) { DisplayAbout(); }
+
+int VersionCB(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        DisplayAbout();
+    return 0;
+}
+
+int OkAbout(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        DiscardPanel(panel);
+    return 0;
+}
+
+void LoadServicePassword(void)
+{
+    const Edition &e = CurrentEdition();
+    std::string key = std::string(e.registrySubKey) + "\\" + SERVICE_PASSWORD_SUBKEY;
+    unsigned char buffer[SERVICE_PASSWORD_MAX + 1] = {};
+    int rc = RegReadString(REGKEY_HKLM, key.c_str(), SERVICE_PASSWORD_VALUE, buffer,
+                           static_cast<int>(sizeof buffer), nullptr);
+    std::string stored(reinterpret_cast<const char *>(buffer),
+                       strnlen(reinterpret_cast<const char *>(buffer), sizeof buffer));
+    if (rc == 0 && !stored.empty())
+        servicePassword = stored;
+    else
+        servicePassword = e.defaultPassword ? e.defaultPassword : "";
+    volatile unsigned char *p = buffer;
+    for (size_t i = 0; i < sizeof buffer; ++i)
+        p[i] = 0;
+}
+
+std::string ServicePassword(void)
+{
+    if (!servicePassword)
+        LoadServicePassword();
+    return *servicePassword;
+}
+
+void MenuEnablePassword(int, int, void *, int)
+{
+    int panel = LoadPanel(0, panelFile(), PASSWORD);
+    if (panel < 0)
+        return;
+    passwordCtrl = PasswordCtrl_ConvertFromString(panel, PASSWORD_ENTRY);
+    PasswordCtrl_SetAttribute(panel, passwordCtrl, ATTR_PASSWORD_MAX_LENGTH,
+                              SERVICE_PASSWORD_MAX);
+    InstallPopup(panel);
+}
+
+int PassOkCB(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    wipePasswordText();
+    // Only an entry that fits the buffer is read (and none longer can match).
+    int length = -1;
+    bool match = false;
+    if (GetCtrlAttribute(panel, passwordCtrl, ATTR_STRING_TEXT_LENGTH, &length) == 0 &&
+        length >= 0 && length < static_cast<int>(passwordText.size()) &&
+        PasswordCtrl_GetAttribute(panel, passwordCtrl, ATTR_PASSWORD_VAL, passwordText.data()) == 0) {
+        passwordText.back() = 0;
+        const std::string expected = ServicePassword();
+        match = std::strlen(passwordText.data()) == expected.size() &&
+                std::memcmp(passwordText.data(), expected.data(), expected.size()) == 0;
+    }
+    wipePasswordText();
+    if (!match)
+        return 0;  // a wrong password gets no answer; the dialog stays open
+    if (void (*accepted)(void) = CurrentEdition().passwordAccepted)
+        accepted();
+    DiscardPanel(panel);
+    passwordCtrl = 0;
+    return 0;
+}
+
+int PassCancelCB(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT) {
+        DiscardPanel(panel);
+        passwordCtrl = 0;
+    }
+    return 0;
+}
+
+void DisplayHelpTopics(int, int, void *, int)
+{
+    SystemHelp(helpFile(), HELP_CONTENTS, 0, 0);
+}
+
+int CentralHelp(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    char name[256] = {};
+    if (GetPanelAttribute(panel, ATTR_CONSTANT_NAME, name) < 0)
+        return 0;
+    name[sizeof name - 1] = 0;
+    if (std::strcmp(name, "SETTINGS") == 0)
+        SystemHelp(helpFile(), HELP_CONTEXT, HELP_CONTEXT_SETTINGS, 0);
+    return 0;
+}
+
+void MenuViewHistory(int, int, void *, int) { ShowHistoryPanel(); }
+
+void AppHideHistory(void) { comMgr.showHistory = 0; }
+
+void DisplayErrorMsg(const char *text)
+{
+    int panel = LoadPanel(0, panelFile(), ERRPANEL);
+    if (panel < 0)
+        return;
+    const char *t = text ? text : "";
+    int width = 6 * static_cast<int>(std::strlen(t));
+    SetPanelAttribute(panel, ATTR_WIDTH, width);
+    SetPanelAttribute(panel, ATTR_TOP, VAL_AUTO_CENTER);
+    SetPanelAttribute(panel, ATTR_LEFT, VAL_AUTO_CENTER);
+    SetCtrlVal(panel, ERRPANEL_MSG, t);
+    CenterCtrl(panel, ERRPANEL_MSG, 0, 0, 240, width);
+    CenterCtrl(panel, ERRPANEL_OK, 0, 0, 240, width);
+    SetCtrlAttribute(panel, ERRPANEL_MSG, ATTR_TOP, 30);
+    SetCtrlAttribute(panel, ERRPANEL_OK, ATTR_TOP, 80);
+    InstallPopup(panel);
+}
+
+void DimmAppWindow(int panel, int menuBar)
+{
+    SetPanelAttribute(panel, ATTR_DIMMED, 1);
+    SetMenuBarAttribute(menuBar, 0, ATTR_DIMMED, 1);
+}
+
+void UnDimmAppWindow(int panel, int menuBar)
+{
+    SetPanelAttribute(panel, ATTR_DIMMED, 0);
+    SetMenuBarAttribute(menuBar, 0, ATTR_DIMMED, 0);
+}
+
+void SetErrorLed(int on, const char *text)
+{
+    isError = on;
+    if (on)
+        Beep();
+    if (text && *text)
+        SendStat(on ? HIST_ERR : HIST_STAT, text, 0, 0);
+}
+
+void MenuMsp430(int, int, void *, int) {}
+void MenuVexa(int, int, void *, int) {}
+
+int VexaOkCB(int, int, int, void *, int, int) { return 0; }
+
+int VexaCancel(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        DiscardPanel(panel);
+    return 0;
+}
+
+namespace {
+// Callbacks named in the panel files; the event history calls the hide hook.
+[[maybe_unused]] const bool callbacksRegistered = [] {
+    RegisterCallback("MenuAbout", static_cast<MenuCallbackPtr>(MenuAbout));
+    RegisterCallback("VersionCB", static_cast<CtrlCallbackPtr>(VersionCB));
+    RegisterCallback("OkAbout", static_cast<CtrlCallbackPtr>(OkAbout));
+    RegisterCallback("MenuEnablePassword", static_cast<MenuCallbackPtr>(MenuEnablePassword));
+    RegisterCallback("PassOkCB", static_cast<CtrlCallbackPtr>(PassOkCB));
+    RegisterCallback("PassCancelCB", static_cast<CtrlCallbackPtr>(PassCancelCB));
+    RegisterCallback("DisplayHelpTopics", static_cast<MenuCallbackPtr>(DisplayHelpTopics));
+    RegisterCallback("CentralHelp", static_cast<CtrlCallbackPtr>(CentralHelp));
+    RegisterCallback("MenuViewHistory", static_cast<MenuCallbackPtr>(MenuViewHistory));
+    RegisterCallback("MenuMsp430", static_cast<MenuCallbackPtr>(MenuMsp430));
+    RegisterCallback("MenuVexa", static_cast<MenuCallbackPtr>(MenuVexa));
+    RegisterCallback("VexaOkCB", static_cast<CtrlCallbackPtr>(VexaOkCB));
+    RegisterCallback("VexaCancel", static_cast<CtrlCallbackPtr>(VexaCancel));
+    SetHistoryHideHook(AppHideHistory);
+    return true;
+}();
+} // namespace

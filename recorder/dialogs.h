@@ -1,0 +1,78 @@
+// The recorder program's small dialogs and interface services: the message
+// box that also logs, the wait message shown during long device operations,
+// the about box, the service password dialog, the help document, the history
+// menu and the history-hide hook. Everything here runs on the interface
+// thread.
+#pragma once
+
+#include <array>
+#include <string>
+
+// The password control made on the password panel while it is open (0 = none).
+extern int passwordCtrl;
+// Receives the entered password for the comparison; wiped right after it.
+extern std::array<char, 12> passwordText;
+// The error flag kept by SetErrorLed.
+extern int isError;
+
+// Longest service password (the password field accepts no more).
+constexpr int SERVICE_PASSWORD_MAX = 6;
+// Where an installation may keep its own service password: a text value
+// under this sub-key of the edition's registry key. It is only read; absent,
+// empty or too long, the edition's default holds.
+constexpr const char SERVICE_PASSWORD_SUBKEY[] = "Service";
+constexpr const char SERVICE_PASSWORD_VALUE[] = "SERVICEPW";
+
+// Beeps, logs the text at the level when logFlag is non-zero, then shows it
+// under the title in a modal message popup until the user closes it.
+void MyMessageBox(const char *title, const char *text, unsigned char logFlag, int level);
+
+// Shows the wait message modally; it is painted before the call returns.
+void DisplayMagicMsg(const char *text);
+// Hides the wait message, which ends its popup.
+void HideMagicMsg(void);
+
+// The about box.
+void DisplayAbout(void);
+void MenuAbout(int menuBar, int menuItem, void *callbackData, int panel);
+int VersionCB(int panel, int control, int event, void *callbackData, int eventData1,
+              int eventData2);
+int OkAbout(int panel, int control, int event, void *callbackData, int eventData1,
+            int eventData2);
+
+// The service password dialog.
+void MenuEnablePassword(int menuBar, int menuItem, void *callbackData, int panel);
+int PassOkCB(int panel, int control, int event, void *callbackData, int eventData1,
+             int eventData2);
+int PassCancelCB(int panel, int control, int event, void *callbackData, int eventData1,
+                 int eventData2);
+// Reads the service password setting from the store; main calls it once at
+// start, beside the other settings (ServicePassword reads it on first use
+// otherwise). The password is never logged or shown.
+void LoadServicePassword(void);
+// The service password in force: the stored one, else the edition's default.
+std::string ServicePassword(void);
+
+// Help.
+void DisplayHelpTopics(int menuBar, int menuItem, void *callbackData, int panel);
+int CentralHelp(int panel, int control, int event, void *callbackData, int eventData1,
+                int eventData2);
+
+// The event history.
+void MenuViewHistory(int menuBar, int menuItem, void *callbackData, int panel);
+// Called when the user hides the history panel: it stays hidden at the next start.
+void AppHideHistory(void);
+
+// Kept for panels that may use them; nothing in the program calls them.
+void DisplayErrorMsg(const char *text);
+void DimmAppWindow(int panel, int menuBar);
+void UnDimmAppWindow(int panel, int menuBar);
+void SetErrorLed(int on, const char *text);
+
+// Bound by the panel definitions; they do nothing (VexaCancel closes its panel).
+void MenuMsp430(int menuBar, int menuItem, void *callbackData, int panel);
+void MenuVexa(int menuBar, int menuItem, void *callbackData, int panel);
+int VexaOkCB(int panel, int control, int event, void *callbackData, int eventData1,
+             int eventData2);
+int VexaCancel(int panel, int control, int event, void *callbackData, int eventData1,
+               int eventData2);

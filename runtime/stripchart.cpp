@@ -1,0 +1,663 @@
+#include "stripchart.h"
+
+#include "interface.h"
+
+#include <qcustomplot.h>
+
+#include <QPicture>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+constexpr int kMaxTraces = 16;
+constexpr int kReplotGapMs = 50;
+
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QColor fromRgb(int rgb)
+{
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+int toRgb(const QColor &c)
+{
+    return (c.red() << 16) | (c.green() << 8) | c.blue();
+}
+
+// Axis and label texts come in Windows-1252: Latin-1 but for 0x80..0x9F.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromCp1252(const char *s)
+{
+    QString out;
+    for (; s && *s; ++s) {
+        auto c = static_cast<unsigned char>(*s);
+        out += (c >= 0x80 && c < 0xA0) ? QChar(kCp1252High[c - 0x80]) : QChar(c);
+    }
+    return out;
+}
+
+std::string toCp1252(const QString &s)
+{
+    std::string out;
+    for (QChar ch : s) {
+        const char16_t u = ch.unicode();
+        char c = u < 0x100 ? char(u) : '?';
+        for (int i = 0; i < 32 && u >= 0x100; ++i)
+            if (kCp1252High[i] == u)
+                c = char(0x80 + i);
+        out += c;
+    }
+    return out;
+}
+
+const QColor kDefaultTraceColors[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::darkYellow,
+                                      Qt::darkCyan, Qt::darkMagenta, Qt::black, Qt::gray};
+
+QCPAxis *axisOf(QCustomPlot *plot, int axis)
+{
+    return axis == VAL_BOTTOM_XAXIS ? plot->xAxis : plot->yAxis;
+}
+} // namespace
+
+// ---- widget ------------------------------------------------------------------
+
+StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    plot_ = new QCustomPlot(this);
+    layout->addWidget(plot_);
+    plot_->setInteractions(QCP::Interactions());
+    plot_->setNoAntialiasingOnDrag(true);
+    plot_->yAxis->setRange(0, 100);
+    plot_->xAxis->grid()->setVisible(true);
+    plot_->yAxis->grid()->setVisible(true);
+    replotTimer_.setSingleShot(true);
+    connect(&replotTimer_, &QTimer::timeout, this, &StripChartWidget::replotNow);
+    setNumTraces(traces);
+    applyTicker(VAL_BOTTOM_XAXIS);
+    applyTicker(VAL_LEFT_YAXIS);
+    applyXRange();
+}
+
+StripChartWidget::~StripChartWidget() = default;
+
+void StripChartWidget::setNumTraces(int n)
+{
+    n = std::clamp(n, 1, kMaxTraces);
+    if (n == numTraces())
+        return clear();
+    while (numTraces() > n) {
+        plot_->removeGraph(graphs_.back());
+        graphs_.pop_back();
+    }
+    while (numTraces() < n) {
+        QCPGraph *g = plot_->addGraph(plot_->xAxis, plot_->yAxis);
+        g->setPen(QPen(kDefaultTraceColors[graphs_.size() % std::size(kDefaultTraceColors)]));
+        g->setAdaptiveSampling(true);
+        graphs_.push_back(g);
+    }
+    traceCount_ = n;
+    clear();
+}
+
+void StripChartWidget::setPointsPerScreen(int n)
+{
+    pointsPerScreen_ = std::max(2, n);
+    applyTicker(VAL_BOTTOM_XAXIS);
+    // Keep what still fits on the new screen.
+    const double lower = xMin();
+    for (QCPGraph *g : graphs_)
+        g->data()->removeBefore(lower - 1);
+    scheduleReplot();
+}
+
+void StripChartWidget::setXDivisions(int n)
+{
+    xDivisions_ = std::max(1, n);
+    applyTicker(VAL_BOTTOM_XAXIS);
+    scheduleReplot();
+}
+
+void StripChartWidget::setYDivisions(int n)
+{
+    yDivisions_ = std::max(1, n);
+    applyTicker(VAL_LEFT_YAXIS);
+    scheduleReplot();
+}
+
+QString StripChartWidget::xName() const { return plot_->xAxis->label(); }
+
+void StripChartWidget::setXName(const QString &name)
+{
+    plot_->xAxis->setLabel(name);
+    scheduleReplot();
+}
+
+QString StripChartWidget::yName() const { return plot_->yAxis->label(); }
+
+void StripChartWidget::setYName(const QString &name)
+{
+    plot_->yAxis->setLabel(name);
+    scheduleReplot();
+}
+
+void StripChartWidget::plot(const std::vector<double> &values)
+{
+    const std::size_t traces = graphs_.size();
+    if (values.empty() || values.size() % traces != 0)
+        return;
+    for (std::size_t at = 0; at < values.size(); at += traces) {
+        const double x = double(plotCount_++);
+        for (std::size_t t = 0; t < traces; ++t)
+            graphs_[t]->addData(x, values[at + t]);
+    }
+    // Drop what has scrolled out, keeping one point so the lines enter the
+    // screen from its left edge.
+    const double lower = xMin();
+    if (lower > 1)
+        for (QCPGraph *g : graphs_)
+            g->data()->removeBefore(lower - 1);
+    scheduleReplot();
+}
+
+void StripChartWidget::clear()
+{
+    for (QCPGraph *g : graphs_)
+        g->data()->clear();
+    plotCount_ = 0;
+    scheduleReplot();
+}
+
+double StripChartWidget::xMin() const
+{
+    return double(std::max<long long>(0, plotCount_ - pointsPerScreen_));
+}
+
+double StripChartWidget::xMax() const
+{
+    return xMin() + pointsPerScreen_ - 1;
+}
+
+std::vector<std::pair<double, double>> StripChartWidget::traceData(int trace) const
+{
+    std::vector<std::pair<double, double>> out;
+    if (trace < 1 || trace > numTraces())
+        return out;
+    auto data = graphs_[trace - 1]->data();
+    out.reserve(data->size());
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+        out.emplace_back(it->key, it->value);
+    return out;
+}
+
+int StripChartWidget::insertAxisItem(int axis, int index, const QString &label, double value)
+{
+    if (axis != VAL_BOTTOM_XAXIS && axis != VAL_LEFT_YAXIS)
+        return UIE_INVALID_VALUE;
+    auto &order = itemOrder_[axis];
+    if (index < -1 || index > int(order.size()))
+        return UIE_INDEX_OUT_OF_RANGE;
+    if (!std::isfinite(value))
+        return UIE_INVALID_VALUE;
+    if (index == -1 || index == int(order.size())) {
+        order.emplace_back(value, label);
+        items_[axis].insert(value, label);
+    } else {
+        order.insert(order.begin() + index, {value, label});
+        items_[axis].clear();
+        for (auto &[v, l] : order)
+            items_[axis].insert(v, l);
+    }
+    applyTicker(axis);
+    scheduleReplot();
+    return 0;
+}
+
+int StripChartWidget::deleteAxisItems(int axis, int index, int count)
+{
+    if (axis != VAL_BOTTOM_XAXIS && axis != VAL_LEFT_YAXIS)
+        return UIE_INVALID_VALUE;
+    auto &order = itemOrder_[axis];
+    const int size = int(order.size());
+    if (count == -1 && index == 0) {
+        order.clear();
+    } else {
+        if (index < 0 || index >= size || count == 0 || count < -1)
+            return UIE_INDEX_OUT_OF_RANGE;
+        const int end = count == -1 ? size : index + count;
+        if (end > size)
+            return UIE_INDEX_OUT_OF_RANGE;
+        order.erase(order.begin() + index, order.begin() + end);
+    }
+    items_[axis].clear();
+    for (auto &[v, l] : order)
+        items_[axis].insert(v, l);
+    applyTicker(axis);
+    scheduleReplot();
+    return 0;
+}
+
+QMap<double, QString> StripChartWidget::axisItems(int axis) const
+{
+    if (axis != VAL_BOTTOM_XAXIS && axis != VAL_LEFT_YAXIS)
+        return {};
+    return items_[axis];
+}
+
+int StripChartWidget::setYScaling(int mode, double min, double max)
+{
+    if (mode == VAL_MANUAL) {
+        if (!std::isfinite(min) || !std::isfinite(max) || !(min < max))
+            return UIE_INVALID_VALUE;
+        yMode_ = VAL_MANUAL;
+        plot_->yAxis->setRange(min, max);
+    } else if (mode == VAL_AUTOSCALE) {
+        yMode_ = VAL_AUTOSCALE;
+    } else {
+        return UIE_INVALID_VALUE;
+    }
+    scheduleReplot();
+    return 0;
+}
+
+double StripChartWidget::yMin() const { return plot_->yAxis->range().lower; }
+double StripChartWidget::yMax() const { return plot_->yAxis->range().upper; }
+
+void StripChartWidget::setYMin(double v)
+{
+    setYScaling(VAL_MANUAL, v, std::max(yMax(), v + 1));
+}
+
+void StripChartWidget::setYMax(double v)
+{
+    setYScaling(VAL_MANUAL, std::min(yMin(), v - 1), v);
+}
+
+int StripChartWidget::setTraceColor(int trace, const QColor &c)
+{
+    if (trace < 1 || trace > numTraces())
+        return UIE_INDEX_OUT_OF_RANGE;
+    QPen pen = graphs_[trace - 1]->pen();
+    pen.setColor(c);
+    graphs_[trace - 1]->setPen(pen);
+    scheduleReplot();
+    return 0;
+}
+
+QColor StripChartWidget::traceColor(int trace) const
+{
+    if (trace < 1 || trace > numTraces())
+        return {};
+    return graphs_[trace - 1]->pen().color();
+}
+
+int StripChartWidget::setTraceVisible(int trace, bool on)
+{
+    if (trace < 1 || trace > numTraces())
+        return UIE_INDEX_OUT_OF_RANGE;
+    graphs_[trace - 1]->setVisible(on);
+    scheduleReplot();
+    return 0;
+}
+
+bool StripChartWidget::traceVisible(int trace) const
+{
+    return trace >= 1 && trace <= numTraces() && graphs_[trace - 1]->visible();
+}
+
+int StripChartWidget::setTraceThickness(int trace, int pixels)
+{
+    if (trace < 1 || trace > numTraces())
+        return UIE_INDEX_OUT_OF_RANGE;
+    if (pixels < 0 || pixels > 20)
+        return UIE_INVALID_VALUE;
+    QPen pen = graphs_[trace - 1]->pen();
+    pen.setWidth(pixels);
+    graphs_[trace - 1]->setPen(pen);
+    scheduleReplot();
+    return 0;
+}
+
+QColor StripChartWidget::plotBackground() const { return plot_->axisRect()->backgroundBrush().color(); }
+
+void StripChartWidget::setPlotBackground(const QColor &c)
+{
+    plot_->axisRect()->setBackground(QBrush(c));
+    scheduleReplot();
+}
+
+QColor StripChartWidget::gridColor() const { return plot_->xAxis->grid()->pen().color(); }
+
+void StripChartWidget::setGridColor(const QColor &c)
+{
+    for (QCPAxis *a : {plot_->xAxis, plot_->yAxis}) {
+        QPen pen = a->grid()->pen();
+        pen.setColor(c);
+        a->grid()->setPen(pen);
+    }
+    scheduleReplot();
+}
+
+void StripChartWidget::setGridVisible(int axis, bool on)
+{
+    if (axis != VAL_BOTTOM_XAXIS && axis != VAL_LEFT_YAXIS)
+        return;
+    axisOf(plot_, axis)->grid()->setVisible(on);
+    scheduleReplot();
+}
+
+void StripChartWidget::scheduleReplot()
+{
+    if (replotTimer_.isActive())
+        return;
+    const qint64 wait = std::max<qint64>(0, lastReplotMs_ + kReplotGapMs - nowMs());
+    replotTimer_.start(int(wait));
+}
+
+void StripChartWidget::applyXRange()
+{
+    plot_->xAxis->setRange(xMin(), xMax());
+}
+
+void StripChartWidget::applyTicker(int axis)
+{
+    QCPAxis *a = axisOf(plot_, axis);
+    if (!items_[axis].isEmpty()) {
+        auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+        ticker->setTicks(items_[axis]);
+        ticker->setSubTickCount(0);
+        a->setTicker(ticker);
+    } else if (axis == VAL_BOTTOM_XAXIS) {
+        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+        ticker->setTickStep(std::max(1.0, double(pointsPerScreen_ - 1) / xDivisions_));
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+        a->setTicker(ticker);
+    } else {
+        auto ticker = QSharedPointer<QCPAxisTicker>::create();
+        ticker->setTickCount(yDivisions_);
+        a->setTicker(ticker);
+    }
+}
+
+void StripChartWidget::applyYAutoscale()
+{
+    QCPRange keys(xMin(), xMax());
+    QCPRange range;
+    bool any = false;
+    for (QCPGraph *g : graphs_) {
+        if (!g->visible())
+            continue;
+        bool found = false;
+        QCPRange r = g->getValueRange(found, QCP::sdBoth, keys);
+        if (!found)
+            continue;
+        range = any ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
+        any = true;
+    }
+    if (!any)
+        return;
+    if (range.size() <= 0)
+        range = QCPRange(range.lower - 1, range.upper + 1);
+    plot_->yAxis->setRange(range);
+}
+
+void StripChartWidget::replotNow()
+{
+    replotTimer_.stop();
+    applyXRange();
+    if (yMode_ == VAL_AUTOSCALE)
+        applyYAutoscale();
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    lastReplotMs_ = nowMs();
+    ++replots_;
+}
+
+// ---- calls addressed by widget ------------------------------------------------
+
+namespace {
+// Runs a call on the chart now on the interface thread, or posts it there.
+template <class F>
+int onChart(StripChartWidget *chart, F call)
+{
+    if (!chart)
+        return UIE_INVALID_CONTROL;
+    if (OnInterfaceThread())
+        return call(chart);
+    QPointer<StripChartWidget> guard(chart);
+    PostToInterfaceThread([guard, call]() mutable {
+        if (guard)
+            call(guard.data());
+    });
+    return 0;
+}
+
+template <class T>
+double valueAt(const void *array, std::size_t index)
+{
+    T v;
+    std::memcpy(&v, static_cast<const char *>(array) + index * sizeof(T), sizeof(T));
+    return double(v);
+}
+} // namespace
+
+bool ReadStripChartValues(const void *array, int numberOfPoints, int startingIndex, int skipCount,
+                          int dataType, std::vector<double> &out)
+{
+    out.clear();
+    if (numberOfPoints < 0 || startingIndex < 0 || skipCount < 0 || (numberOfPoints > 0 && !array))
+        return false;
+    double (*read)(const void *, std::size_t) = nullptr;
+    switch (dataType) {
+    case VAL_CHAR: read = valueAt<char>; break;
+    case VAL_SHORT_INTEGER: read = valueAt<short>; break;
+    case VAL_INTEGER: read = valueAt<int>; break;
+    case VAL_UNSIGNED_INTEGER: read = valueAt<unsigned>; break;
+    case VAL_FLOAT: read = valueAt<float>; break;
+    case VAL_DOUBLE: read = valueAt<double>; break;
+    default: return false;
+    }
+    out.reserve(std::size_t(numberOfPoints));
+    const std::size_t stride = std::size_t(skipCount) + 1;
+    for (int i = 0; i < numberOfPoints; ++i)
+        out.push_back(read(array, std::size_t(startingIndex) + std::size_t(i) * stride));
+    return true;
+}
+
+int PlotStripChart(StripChartWidget *chart, const void *array, int numberOfPoints, int startingIndex,
+                   int skipCount, int dataType)
+{
+    std::vector<double> values;
+    if (!ReadStripChartValues(array, numberOfPoints, startingIndex, skipCount, dataType, values))
+        return UIE_INVALID_VALUE;
+    if (!chart)
+        return UIE_INVALID_CONTROL;
+    if (values.size() % std::size_t(chart->traceCount()) != 0)
+        return UIE_INVALID_VALUE;
+    if (values.empty())
+        return 0;
+    return onChart(chart, [values = std::move(values)](StripChartWidget *c) {
+        c->plot(values);
+        return 0;
+    });
+}
+
+int ClearStripChart(StripChartWidget *chart)
+{
+    return onChart(chart, [](StripChartWidget *c) {
+        c->clear();
+        return 0;
+    });
+}
+
+int InsertAxisItem(StripChartWidget *chart, int axis, int index, const char *label, double value)
+{
+    if (axis != VAL_BOTTOM_XAXIS && axis != VAL_LEFT_YAXIS)
+        return UIE_INVALID_VALUE;
+    QString text = label ? fromCp1252(label) : QString::number(value);
+    return onChart(chart, [=](StripChartWidget *c) { return c->insertAxisItem(axis, index, text, value); });
+}
+
+int DeleteAxisItem(StripChartWidget *chart, int axis, int index, int count)
+{
+    if (axis != VAL_BOTTOM_XAXIS && axis != VAL_LEFT_YAXIS)
+        return UIE_INVALID_VALUE;
+    return onChart(chart, [=](StripChartWidget *c) { return c->deleteAxisItems(axis, index, count); });
+}
+
+int SetAxisScalingMode(StripChartWidget *chart, int axis, int mode, double min, double max)
+{
+    // The x axis of a strip chart follows the points.
+    if (axis != VAL_LEFT_YAXIS)
+        return UIE_INVALID_VALUE;
+    if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE)
+        return UIE_INVALID_VALUE;
+    if (mode == VAL_MANUAL && !(min < max))
+        return UIE_INVALID_VALUE;
+    return onChart(chart, [=](StripChartWidget *c) { return c->setYScaling(mode, min, max); });
+}
+
+int SetTraceAttribute(StripChartWidget *chart, int trace, int attribute, int value)
+{
+    switch (attribute) {
+    case ATTR_TRACE_COLOR:
+        return onChart(chart, [=](StripChartWidget *c) { return c->setTraceColor(trace, fromRgb(value)); });
+    case ATTR_TRACE_VISIBLE:
+        return onChart(chart, [=](StripChartWidget *c) { return c->setTraceVisible(trace, value != 0); });
+    case ATTR_TRACE_THICKNESS:
+        return onChart(chart, [=](StripChartWidget *c) { return c->setTraceThickness(trace, value); });
+    default:
+        return UIE_INVALID_ATTRIBUTE;
+    }
+}
+
+int StripChartAttributeType(int attribute)
+{
+    switch (attribute) {
+    case ATTR_POINTS_PER_SCREEN:
+    case ATTR_XDIVISIONS:
+    case ATTR_YDIVISIONS:
+    case ATTR_NUM_TRACES:
+    case ATTR_GRID_COLOR:
+    case ATTR_PLOT_BGCOLOR:
+    case ATTR_XGRID_VISIBLE:
+    case ATTR_YGRID_VISIBLE:
+        return VAL_INTEGER;
+    case ATTR_XNAME:
+    case ATTR_YNAME:
+        return VAL_STRING;
+    default:
+        return -1;
+    }
+}
+
+int SetStripChartAttribute(StripChartWidget *chart, int attribute, int value)
+{
+    if (StripChartAttributeType(attribute) != VAL_INTEGER)
+        return UIE_INVALID_ATTRIBUTE;
+    if ((attribute == ATTR_POINTS_PER_SCREEN && value < 2) ||
+        ((attribute == ATTR_XDIVISIONS || attribute == ATTR_YDIVISIONS) && value < 1) ||
+        (attribute == ATTR_NUM_TRACES && (value < 1 || value > kMaxTraces)))
+        return UIE_INVALID_VALUE;
+    return onChart(chart, [=](StripChartWidget *c) {
+        switch (attribute) {
+        case ATTR_POINTS_PER_SCREEN: c->setPointsPerScreen(value); break;
+        case ATTR_XDIVISIONS: c->setXDivisions(value); break;
+        case ATTR_YDIVISIONS: c->setYDivisions(value); break;
+        case ATTR_NUM_TRACES: c->setNumTraces(value); break;
+        case ATTR_GRID_COLOR: c->setGridColor(fromRgb(value)); break;
+        case ATTR_PLOT_BGCOLOR: c->setPlotBackground(fromRgb(value)); break;
+        case ATTR_XGRID_VISIBLE: c->setGridVisible(VAL_BOTTOM_XAXIS, value != 0); break;
+        case ATTR_YGRID_VISIBLE: c->setGridVisible(VAL_LEFT_YAXIS, value != 0); break;
+        }
+        return 0;
+    });
+}
+
+int SetStripChartAttribute(StripChartWidget *chart, int attribute, const char *value)
+{
+    if (StripChartAttributeType(attribute) != VAL_STRING)
+        return UIE_INVALID_ATTRIBUTE;
+    QString text = fromCp1252(value);
+    return onChart(chart, [=](StripChartWidget *c) {
+        if (attribute == ATTR_XNAME)
+            c->setXName(text);
+        else
+            c->setYName(text);
+        return 0;
+    });
+}
+
+int GetStripChartAttribute(StripChartWidget *chart, int attribute, void *value)
+{
+    if (!chart)
+        return UIE_INVALID_CONTROL;
+    if (!value)
+        return UIE_INVALID_VALUE;
+    auto putInt = [&](int v) {
+        *static_cast<int *>(value) = v;
+        return 0;
+    };
+    auto putText = [&](const QString &s) {
+        std::string t = toCp1252(s).substr(0, 255);
+        std::memcpy(value, t.c_str(), t.size() + 1);
+        return 0;
+    };
+    switch (attribute) {
+    case ATTR_POINTS_PER_SCREEN: return putInt(chart->pointsPerScreen());
+    case ATTR_XDIVISIONS: return putInt(chart->xDivisions());
+    case ATTR_YDIVISIONS: return putInt(chart->yDivisions());
+    case ATTR_NUM_TRACES: return putInt(chart->numTraces());
+    case ATTR_GRID_COLOR: return putInt(toRgb(chart->gridColor()));
+    case ATTR_PLOT_BGCOLOR: return putInt(toRgb(chart->plotBackground()));
+    case ATTR_XGRID_VISIBLE: return putInt(chart->customPlot()->xAxis->grid()->visible());
+    case ATTR_YGRID_VISIBLE: return putInt(chart->customPlot()->yAxis->grid()->visible());
+    case ATTR_XNAME: return putText(chart->xName());
+    case ATTR_YNAME: return putText(chart->yName());
+    default: return UIE_INVALID_ATTRIBUTE;
+    }
+}
+
+void RenderStripChart(QWidget *chart, QPainter &painter, const QRect &target)
+{
+    QCustomPlot *plot = nullptr;
+    if (auto *strip = qobject_cast<StripChartWidget *>(chart)) {
+        strip->replotNow();
+        plot = strip->customPlot();
+    } else {
+        plot = qobject_cast<QCustomPlot *>(chart);
+    }
+    if (!plot || target.isEmpty())
+        return;
+    // Lay the chart out at its on-screen width (fonts keep their size
+    // relative to it) with the target's proportions, as vectors, then scale.
+    const int w = std::max(plot->width(), 400);
+    const int h = std::max(1, int(std::lround(double(w) * target.height() / target.width())));
+    QPicture picture;
+    {
+        QCPPainter p;
+        if (!p.begin(&picture))
+            return;
+        plot->toPainter(&p, w, h);
+        p.end();
+    }
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(double(target.width()) / w, double(target.height()) / h);
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+}

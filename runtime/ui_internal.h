@@ -1,0 +1,187 @@
+// Internal model of the panel layer, shared by panels.cpp, controls.cpp,
+// printing.cpp, password.cpp and animation.cpp. Not for the programs.
+//
+// Every panel and control has a model under one mutex: values, list items and
+// attributes. A call on the interface thread changes the model and the widget
+// at once; a call from another thread changes the model and posts the widget
+// update, so a following query on that thread sees what it just set.
+#pragma once
+
+#include "uiconst.h"
+
+#include <QAction>
+#include <QFont>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QString>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace korvo_ui {
+
+// Windows-1252 at our API, Unicode inside Qt.
+QString fromCp1252(const std::string &s);
+QString fromCp1252(const char *s);
+std::string toCp1252(const QString &s);
+// "__" access-key marker to Qt's "&" ("&" itself doubled).
+QString labelToQt(const std::string &label);
+// Splits the ESC "fg" RRGGBB colour marker off a list label: returns the
+// text to show and sets colour (-1 when there is no marker).
+QString stripColourMarker(const std::string &label, int *colour);
+
+enum class Kind { Button, Check, Numeric, String, TextMsg, Led, Ring, List, Tab, Timer,
+                  PictRing, Chart, Other };
+
+struct Item {
+    std::string label;
+    int i = 0;
+    double d = 0;
+    std::string s;
+};
+
+struct Ctrl {
+    int id = 0;
+    std::string name;
+    Kind kind = Kind::Other;
+    QPointer<QWidget> w;
+    int type = VAL_INTEGER;
+    // value
+    int ival = 0;
+    double dval = 0;
+    std::string sval;
+    double committed = 0;  // numeric value at the last commit or program set
+    std::string committedS;  // string value at the last commit or program set
+    bool enterPending = false;
+    std::vector<Item> items;  // rings and list boxes
+    int index = -1;
+    bool itemsPosted = false;
+    // attributes
+    std::string label;
+    bool dimmed = false;
+    bool visible = true;
+    int labelColor = -1, textColor = -1, textBg = -1, faceColor = -1;
+    int onColor = 0xFF0000, offColor = 0x404040;
+    int top = 0, left = 0, width = 0, height = 0;
+    int shortcut = 0;
+    int zplane = 0;
+    int precision = 0;
+    double minv = -1e300, maxv = 1e300;
+    int maxLen = -1;
+    bool timerEnabled = false;
+    double interval = 0;
+    std::string font = VAL_DIALOG_META_FONT;
+    int mode = VAL_HOT;
+    bool inputOff = false;  // SetInputMode on this control
+    // callback
+    CtrlCallbackPtr cb = nullptr;
+    void *cbData = nullptr;
+    std::string cbName;
+    bool password = false;
+};
+
+struct Panel {
+    int handle = 0;
+    int parent = 0;           // parent panel handle, 0 = top level
+    int resourceId = 0;
+    std::string file;
+    std::string constName;
+    QPointer<QWidget> w;
+    QPointer<QWidget> home;   // where a child panel lives when not a popup
+    bool isPage = false;      // a tab page: parent is the panel of the tab control
+    int tabCtrl = 0;
+    int tabIndex = -1;
+    std::map<int, Ctrl> ctrls;
+    int menuBar = 0;
+    PanelCallbackPtr cb = nullptr;
+    void *cbData = nullptr;
+    std::string cbName;
+    bool inputOff = false;
+    bool inPopup = false;
+    // attributes
+    std::string title;
+    int top = 0, left = 0, width = 0, height = 0;
+    bool visible = false;
+    int zoom = VAL_NO_ZOOM;
+    bool dimmed = false;
+    bool titleBar = true, sizable = true, movable = true;
+    int backColor = -1;
+    int frame = VAL_OUTLINED_FRAME;
+    std::vector<std::string> missing;  // ids of the table not found at load
+    int nextNewCtrl = 10000;
+};
+
+struct MenuItem {
+    int id = 0;
+    QPointer<QAction> action;
+    MenuCallbackPtr cb = nullptr;
+    void *cbData = nullptr;
+    std::string cbName;
+    bool dimmed = false;
+    bool checked = false;
+};
+
+struct MenuBar {
+    int handle = 0;
+    int panel = 0;
+    QPointer<QMenuBar> bar;
+    std::map<int, MenuItem> items;
+    bool dimmed = false;
+};
+
+std::recursive_mutex &modelMutex();
+using Lock = std::unique_lock<std::recursive_mutex>;
+
+// Lookups; the caller holds the model mutex.
+Panel *findPanel(int handle);
+Ctrl *findCtrl(int panel, int ctrl);
+MenuBar *findMenuBar(int handle);
+std::map<int, std::unique_ptr<Panel>> &panelTable();
+int newHandle();
+
+// Runs a widget update on the interface thread: at once there, posted from
+// any other thread.
+void onInterface(std::function<void()> f);
+
+// Registration of a widget as a control of a panel (interface thread, lock held).
+Ctrl &registerControl(Panel &p, int id, const std::string &name, QWidget *w);
+// Applies the model of a control to its widget (interface thread).
+void applyValue(int panel, int ctrl);
+void applyItems(int panel, int ctrl);
+void applyAttribute(int panel, int ctrl, int attr);
+
+// True when a user action on this control may reach its callback now.
+bool inputAllowed(int panel, int ctrl);
+// Calls a control callback (no lock held); returns its result or 0.
+int fireCtrl(int panel, int ctrl, int event, int d1, int d2);
+int firePanel(int panel, int event, int d1, int d2);
+
+// Resolves a callback registered by name.
+CtrlCallbackPtr lookupCtrlCallback(const std::string &name);
+PanelCallbackPtr lookupPanelCallback(const std::string &name);
+MenuCallbackPtr lookupMenuCallback(const std::string &name);
+
+// Key code of ours for a Qt key event, 0 for none.
+int keyCode(int qtKey, Qt::KeyboardModifiers mods, const QString &text);
+int qtKeyFromCode(int code, Qt::KeyboardModifiers *mods);
+
+// Forgets the controls of a discarded panel (lock held).
+void dropPanelModel(int handle);
+
+// The panel that a tab page belongs to (the panel itself otherwise).
+int ownerPanel(int handle);
+// Installed popups, oldest first (lock held).
+std::vector<int> &popupStack();
+// Font of a font name (the meta fonts are the application font).
+QFont fontFor(const std::string &name);
+// Result of the panel callback for a close by the user (interface thread).
+int handleUserClose(int panel);
+
+} // namespace korvo_ui

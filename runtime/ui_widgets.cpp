@@ -1,0 +1,131 @@
+#include "ui_widgets.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+KorvoLed::KorvoLed(QWidget *parent) : QWidget(parent) {}
+
+void KorvoLed::setOn(bool on)
+{
+    if (on_ != on) {
+        on_ = on;
+        update();
+    }
+}
+
+void KorvoLed::setOnColor(const QColor &c)
+{
+    onColor_ = c;
+    update();
+}
+
+void KorvoLed::setOffColor(const QColor &c)
+{
+    offColor_ = c;
+    update();
+}
+
+void KorvoLed::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    int d = std::max(2, std::min(width(), height()) - 2);
+    QRectF r((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(on_ ? onColor_ : offColor_);
+    p.drawEllipse(r);
+}
+
+KorvoNumeric::KorvoNumeric(QWidget *parent) : QDoubleSpinBox(parent)
+{
+    setRange(-1e9, 1e9);
+    setDecimals(0);
+    setKeyboardTracking(true);
+}
+
+void KorvoNumeric::setIndicator(bool on)
+{
+    indicator_ = on;
+    setReadOnly(on);
+    setButtonSymbols(on ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+    setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+KorvoTextMessage::KorvoTextMessage(QWidget *parent) : QLabel(parent) {}
+
+KorvoPictureRing::KorvoPictureRing(QWidget *parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+}
+
+void KorvoPictureRing::setImages(const QStringList &files)
+{
+    images_ = files;
+    reload();
+}
+
+void KorvoPictureRing::setBaseDir(const QString &dir)
+{
+    baseDir_ = dir;
+    reload();
+}
+
+void KorvoPictureRing::reload()
+{
+    pixmaps_.clear();
+    for (const QString &f : images_) {
+        QString path = QDir::isAbsolutePath(f) || baseDir_.isEmpty() ? f : QDir(baseDir_).filePath(f);
+        pixmaps_.emplace_back(path);
+    }
+    setIndex(std::clamp(index_, 0, std::max(0, count() - 1)));
+}
+
+void KorvoPictureRing::setIndex(int i)
+{
+    if (i < 0 || (count() > 0 && i >= count()))
+        return;
+    index_ = i;
+    if (count() > 0)
+        setPixmap(pixmaps_[static_cast<size_t>(i)]);
+}
+
+KorvoTimer::KorvoTimer(QWidget *parent) : QWidget(parent)
+{
+    setVisible(false);
+    setAttribute(Qt::WA_DontShowOnScreen);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+}
+
+void KorvoTimer::setInterval(double seconds)
+{
+    interval_ = seconds;
+    timer_.setInterval(static_cast<int>(std::lround(std::max(0.001, seconds) * 1000.0)));
+}
+
+void KorvoTimer::setTimerEnabled(bool on)
+{
+    enabled_ = on;
+    if (on) {
+        setInterval(interval_);
+        timer_.start();
+    } else {
+        timer_.stop();
+    }
+}
+
+void KorvoTimer::tick()
+{
+    if (inTick_) {
+        ++dropped_;
+        return;
+    }
+    if (!handler_)
+        return;
+    inTick_ = true;
+    handler_();
+    inTick_ = false;
+}

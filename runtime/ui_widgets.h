@@ -1,0 +1,121 @@
+// Our own control widgets, known to the panel loader by class name:
+// KorvoLed, KorvoNumeric, KorvoTextMessage, KorvoPictureRing, KorvoTimer
+// and the placeholder KorvoStripChart (replaced through RegisterCustomControl).
+#pragma once
+
+#include <QColor>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+// A round lamp: on/off value, on and off colours.
+class KorvoLed : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool on READ isOn WRITE setOn)
+    Q_PROPERTY(QColor onColor READ onColor WRITE setOnColor)
+    Q_PROPERTY(QColor offColor READ offColor WRITE setOffColor)
+public:
+    explicit KorvoLed(QWidget *parent = nullptr);
+    bool isOn() const { return on_; }
+    void setOn(bool on);
+    QColor onColor() const { return onColor_; }
+    void setOnColor(const QColor &c);
+    QColor offColor() const { return offColor_; }
+    void setOffColor(const QColor &c);
+    QSize sizeHint() const override { return {16, 16}; }
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    bool on_ = false;
+    QColor onColor_{Qt::red};
+    QColor offColor_{0x40, 0x40, 0x40};
+};
+
+// A numeric input or readout. The value is a double; the data type
+// (dynamic property korvoType) decides what the program reads and writes.
+class KorvoNumeric : public QDoubleSpinBox {
+    Q_OBJECT
+    Q_PROPERTY(bool indicator READ isIndicator WRITE setIndicator)
+    Q_PROPERTY(int precision READ decimals WRITE setDecimals)
+public:
+    explicit KorvoNumeric(QWidget *parent = nullptr);
+    bool isIndicator() const { return indicator_; }
+    void setIndicator(bool on);
+private:
+    bool indicator_ = false;
+};
+
+// A text message: a label that by default grows to fit its text.
+class KorvoTextMessage : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(bool sizeToText READ sizeToText WRITE setSizeToText)
+public:
+    explicit KorvoTextMessage(QWidget *parent = nullptr);
+    bool sizeToText() const { return sizeToText_; }
+    void setSizeToText(bool on) { sizeToText_ = on; }
+private:
+    bool sizeToText_ = true;
+};
+
+// Shows one of a list of pictures (property "images": file names relative
+// to the panel file's folder). The value is the index of the picture shown.
+class KorvoPictureRing : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QStringList images READ images WRITE setImages)
+    Q_PROPERTY(int index READ index WRITE setIndex)
+public:
+    explicit KorvoPictureRing(QWidget *parent = nullptr);
+    QStringList images() const { return images_; }
+    void setImages(const QStringList &files);
+    int count() const { return static_cast<int>(pixmaps_.size()); }
+    int index() const { return index_; }
+    void setIndex(int i);
+    // Folder the image names are relative to; set by the loader.
+    void setBaseDir(const QString &dir);
+private:
+    void reload();
+    QStringList images_;
+    QString baseDir_;
+    std::vector<QPixmap> pixmaps_;
+    int index_ = 0;
+};
+
+// An invisible timer control: ticks every "interval" seconds while
+// "timerEnabled" is set. A tick that arrives while the handler of the previous
+// one is still running (in a nested event loop) is dropped.
+class KorvoTimer : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double interval READ interval WRITE setInterval)
+    Q_PROPERTY(bool timerEnabled READ timerEnabled WRITE setTimerEnabled)
+public:
+    explicit KorvoTimer(QWidget *parent = nullptr);
+    double interval() const { return interval_; }
+    void setInterval(double seconds);
+    bool timerEnabled() const { return enabled_; }
+    void setTimerEnabled(bool on);
+    void setTickHandler(std::function<void()> h) { handler_ = std::move(h); }
+    int droppedTicks() const { return dropped_; }
+    // One tick now, as the timer would deliver it.
+    void fire() { tick(); }
+private:
+    void tick();
+    QTimer timer_;
+    double interval_ = 0.5;
+    bool enabled_ = true;
+    bool inTick_ = false;
+    int dropped_ = 0;
+    std::function<void()> handler_;
+};
+
+// Stand-in for the strip chart until the chart module registers its class.
+class KorvoStripChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit KorvoStripChart(QWidget *parent = nullptr) : QWidget(parent) {}
+};

@@ -1,0 +1,406 @@
+// unitsim: a simulated recorder on a pseudo-terminal, listed as a COM port in
+// the registry store so that the programs find it by number.
+#include "unitsim.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *const kHelp =
+    "Usage: unitsim [options]\n"
+    "Plays a recorder on a pseudo-terminal, lists it as COM<N> in the registry\n"
+    "store and answers the programs' commands until SIGINT or SIGTERM.\n"
+    "Prints \"slave=<path>\" and \"com=<N>\" on start.\n"
+    "\n"
+    "  --com N               COM number to attach as (default 1; 0 = first free from 33)\n"
+    "  --edition fosk        kind of unit (temperature/humidity recorder)\n"
+    "  --firmware TEXT       identification text (default \"ZELK FOSK V2.10\")\n"
+    "  --temp V[:AMP[:PER]]  temperature: base, sine amplitude, period in s\n"
+    "  --hum V[:AMP[:PER]]   humidity in %RH, the same way\n"
+    "  --temp-ramp R         temperature change per second (adds to --temp)\n"
+    "  --temp-script LIST    comma-separated values, one per \"at\", the last holds\n"
+    "  --hum-script LIST     the same for \"ah\"\n"
+    "  --fahrenheit          unit register 35 = 0 (Fahrenheit)\n"
+    "  --setpoints H,L,H2,L2 alarm setpoints: temperature high, low; humidity high, low\n"
+    "  --alarm-regs R1,R2    alarm registers 72 and 73 (0x20 low armed, 0x10 high armed)\n"
+    "  --pens UT,UB,LT,LB    pen scales\n"
+    "  --open-sensor         \"st\" reports an open sensor\n"
+    "  --homing S            seconds before \"pr0\"/\"pr1\" report \"rescaled\" (3)\n"
+    "  --erase S             seconds before \"mi\" reports \"done\" (3)\n"
+    "  --dump-interval S     seconds between memory-dump lines (0.05)\n"
+    "  --unknown-reply TEXT  answer to unknown commands (default none)\n"
+    "  --fault SPEC          a fault, repeatable: [MNEMONIC:]KIND[=VALUE] with KIND\n"
+    "                        silent | delay=S | split=S (seconds between bytes) |\n"
+    "                        noise=N | long=N (body bytes) | nocr | reply=TEXT |\n"
+    "                        twice | vanish-mid | vanish-after=K (commands)\n"
+    "                        e.g. --fault at:silent --fault delay=0.5 --fault ps:reply=';12\\r'\n"
+    "  --trace               print every line received and every write\n"
+    "  --help                this text\n"
+    "\n"
+    "TEXT may hold \\r, \\n, \\t, \\\\ and \\xNN.\n"
+    "\n"
+    "While it runs, lines on standard input change it:\n"
+    "  open | closed | temp V | hum V | fault SPEC | nofaults | vanish | back | quit\n";
+
+int sigPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(sigPipe[1], &c, 1);
+}
+
+std::string unescape(const std::string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out.push_back(s[i]);
+            continue;
+        }
+        char c = s[++i];
+        switch (c) {
+        case 'r': out.push_back('\r'); break;
+        case 'n': out.push_back('\n'); break;
+        case 't': out.push_back('\t'); break;
+        case 'x':
+            if (i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+                out.push_back(static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16)));
+                i += 2;
+            } else {
+                out += "\\x";
+            }
+            break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
+}
+
+std::string visible(const std::string &s)
+{
+    std::string out;
+    char buf[8];
+    for (unsigned char c : s) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else
+            out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+bool toDouble(const std::string &s, double &v)
+{
+    if (s.empty())
+        return false;
+    char *end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return end && *end == '\0';
+}
+
+bool toList(const std::string &s, char sep, std::vector<double> &out)
+{
+    out.clear();
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, sep)) {
+        double v;
+        if (!toDouble(item, v))
+            return false;
+        out.push_back(v);
+    }
+    return !out.empty();
+}
+
+bool toSignal(const std::string &s, unitsim::Signal &sig)
+{
+    std::vector<double> v;
+    if (!toList(s, ':', v) || v.size() > 3)
+        return false;
+    sig.base = v[0];
+    sig.amplitude = v.size() > 1 ? v[1] : 0.0;
+    if (v.size() > 2)
+        sig.period = v[2];
+    return sig.period > 0;
+}
+
+// Applies one fault spec to the unit; false when it does not parse.
+bool applyFault(unitsim::SimUnit &sim, std::map<std::string, unitsim::Faults> &faults,
+                const std::string &spec)
+{
+    std::string mnemonic, rest = spec;
+    size_t colon = spec.find(':');
+    size_t eq = spec.find('=');
+    if (colon != std::string::npos && (eq == std::string::npos || colon < eq)) {
+        mnemonic = spec.substr(0, colon);
+        rest = spec.substr(colon + 1);
+    }
+    std::string kind = rest, value;
+    eq = rest.find('=');
+    if (eq != std::string::npos) {
+        kind = rest.substr(0, eq);
+        value = rest.substr(eq + 1);
+    }
+    unitsim::Faults &f = faults[mnemonic];
+    double d = 0;
+    if (kind == "silent")
+        f.silent = true;
+    else if (kind == "delay" && toDouble(value, d) && d >= 0)
+        f.delay = d;
+    else if (kind == "split" && toDouble(value, d) && d > 0)
+        f.byteGap = d;
+    else if (kind == "noise" && toDouble(value, d) && d >= 0)
+        f.noise = static_cast<int>(d);
+    else if (kind == "long" && toDouble(value, d) && d > 0)
+        f.longBody = static_cast<int>(d);
+    else if (kind == "nocr")
+        f.dropCr = true;
+    else if (kind == "reply" && eq != std::string::npos)
+        f.replace = unescape(value);
+    else if (kind == "twice")
+        f.twice = true;
+    else if (kind == "vanish-mid")
+        f.vanishMidReply = true;
+    else if (kind == "vanish-after" && mnemonic.empty() && toDouble(value, d) && d >= 1) {
+        sim.setVanishAfter(static_cast<int>(d));
+        return true;
+    } else
+        return false;
+    if (mnemonic.empty())
+        sim.setFaults(f);
+    else
+        sim.setFaults(mnemonic, f);
+    return true;
+}
+
+void printStatus(unitsim::SimUnit &sim)
+{
+    std::cout << "slave=" << sim.slavePath() << "\ncom=" << sim.comNumber() << std::endl;
+}
+
+// One line from standard input; false to quit.
+bool command(unitsim::SimUnit &sim, std::map<std::string, unitsim::Faults> &faults, const std::string &line)
+{
+    std::stringstream ss(line);
+    std::string word, arg;
+    ss >> word;
+    std::getline(ss >> std::ws, arg);
+    unitsim::FoskRecorder *rec = sim.fosk();
+    double v = 0;
+    if (word.empty())
+        return true;
+    if (word == "quit")
+        return false;
+    if (word == "open" && rec)
+        rec->setOpenSensor(true);
+    else if (word == "closed" && rec)
+        rec->setOpenSensor(false);
+    else if (word == "temp" && rec && toDouble(arg, v))
+        rec->setTemperature(v);
+    else if (word == "hum" && rec && toDouble(arg, v))
+        rec->setHumidity(v);
+    else if (word == "fault" && applyFault(sim, faults, arg)) {
+    } else if (word == "nofaults") {
+        faults.clear();
+        sim.clearFaults();
+    } else if (word == "vanish")
+        sim.vanish();
+    else if (word == "back") {
+        if (!sim.reappear())
+            std::cerr << "unitsim: no pseudo-terminal\n";
+        printStatus(sim);
+        return true;
+    } else {
+        std::cerr << "unitsim: not understood: " << line << "\n";
+        return true;
+    }
+    std::cerr << "unitsim: ok\n";
+    return true;
+}
+
+int usage(const std::string &why)
+{
+    std::cerr << "unitsim: " << why << "\n(unitsim --help for the options)\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string &a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return 0;
+        }
+
+    if (pipe2(sigPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return 1;
+    unitsim::SimUnit sim;
+    if (!sim.present()) {
+        std::cerr << "unitsim: cannot open a pseudo-terminal: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    unitsim::FoskRecorder &rec = *sim.fosk();
+    std::map<std::string, unitsim::Faults> faults;
+    int com = 1;
+    bool trace = false;
+    unitsim::Signal temp, hum;
+    bool tempSet = false;
+    double ramp = 0.0;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        auto next = [&](std::string &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        std::vector<double> list;
+        double d = 0;
+        if (a == "--trace") {
+            trace = true;
+        } else if (a == "--fahrenheit") {
+            rec.setTempUnit(0);
+        } else if (a == "--open-sensor") {
+            rec.setOpenSensor(true);
+        } else if (!next(v)) {
+            return usage("unknown option or missing value: " + a);
+        } else if (a == "--com") {
+            if (!toDouble(v, d) || d < 0 || d > 255)
+                return usage("bad COM number: " + v);
+            com = static_cast<int>(d);
+        } else if (a == "--edition") {
+            if (v != "fosk")
+                return usage("this edition is not simulated yet: " + v);
+        } else if (a == "--firmware") {
+            rec.setFirmware(unescape(v));
+        } else if (a == "--temp") {
+            if (!toSignal(v, temp))
+                return usage("bad --temp: " + v);
+            tempSet = true;
+        } else if (a == "--hum") {
+            if (!toSignal(v, hum))
+                return usage("bad --hum: " + v);
+            rec.setHumidity(hum);
+        } else if (a == "--temp-ramp") {
+            if (!toDouble(v, ramp))
+                return usage("bad --temp-ramp: " + v);
+        } else if (a == "--temp-script" || a == "--hum-script") {
+            unitsim::Signal s;
+            if (!toList(v, ',', s.script))
+                return usage("bad " + a + ": " + v);
+            if (a == "--temp-script")
+                rec.setTemperature(s);
+            else
+                rec.setHumidity(s);
+        } else if (a == "--setpoints") {
+            if (!toList(v, ',', list) || list.size() != 4)
+                return usage("bad --setpoints: " + v);
+            rec.setTempSetpoints(list[0], list[1]);
+            rec.setHumSetpoints(static_cast<int>(list[2]), static_cast<int>(list[3]));
+        } else if (a == "--alarm-regs") {
+            if (!toList(v, ',', list) || list.size() != 2)
+                return usage("bad --alarm-regs: " + v);
+            rec.setRegister(72, static_cast<int>(list[0]));
+            rec.setRegister(73, static_cast<int>(list[1]));
+        } else if (a == "--pens") {
+            if (!toList(v, ',', list) || list.size() != 4)
+                return usage("bad --pens: " + v);
+            rec.setPenScales({static_cast<int>(list[0]), static_cast<int>(list[1]),
+                              static_cast<int>(list[2]), static_cast<int>(list[3])});
+        } else if (a == "--homing" && toDouble(v, d)) {
+            rec.setHomingSeconds(d);
+        } else if (a == "--erase" && toDouble(v, d)) {
+            rec.setEraseSeconds(d);
+        } else if (a == "--dump-interval" && toDouble(v, d)) {
+            rec.setDumpLineInterval(d);
+        } else if (a == "--unknown-reply") {
+            rec.setUnknownReply(unescape(v));
+        } else if (a == "--fault") {
+            if (!applyFault(sim, faults, v))
+                return usage("bad --fault: " + v);
+        } else {
+            return usage("unknown option or bad value: " + a + " " + v);
+        }
+    }
+    if (tempSet || ramp != 0.0) {
+        if (!tempSet)
+            temp.base = rec.temperatureNow();
+        temp.ramp = ramp;
+        rec.setTemperature(temp);
+    }
+
+    int rc = sim.attach(com);
+    if (rc < 0) {
+        std::cerr << "unitsim: cannot attach " << sim.slavePath() << " as COM" << com << " (error " << rc
+                  << ")\n";
+        return 1;
+    }
+    if (trace)
+        sim.setTrace([](const char *dir, const std::string &bytes) {
+            std::fprintf(stderr, "%.3f %s %s\n", unitsim::steadySeconds(), dir, visible(bytes).c_str());
+        });
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // Run in the background, reading the terminal fails instead of stopping us.
+    signal(SIGTTIN, SIG_IGN);
+    printStatus(sim);
+
+    bool readStdin = true;
+    std::string inBuf;
+    for (;;) {
+        pollfd fds[2] = {{sigPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int r = ::poll(fds, readStdin ? 2 : 1, -1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 || (fds[0].revents & POLLIN))
+            break;
+        if (readStdin && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char buf[512];
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                readStdin = false;
+                continue;
+            }
+            inBuf.append(buf, static_cast<size_t>(n));
+            size_t nl;
+            bool quit = false;
+            while (!quit && (nl = inBuf.find('\n')) != std::string::npos) {
+                quit = !command(sim, faults, inBuf.substr(0, nl));
+                inBuf.erase(0, nl + 1);
+            }
+            if (quit)
+                break;
+        }
+    }
+    sim.detach();
+    return 0;
+}
