@@ -1,6 +1,8 @@
 #include "edition.h"
 
 #include "command_table.h"
+#include "cycle.h"
+#include "monitor.h"
 #include "device_record.h"
 
 namespace {
@@ -16,6 +18,8 @@ Edition makeFosk()
     e.link.commands = FoskCommands;
     e.link.startChar = ';';
     e.link.watchdogReload = 40;
+    e.link.processComCallback = ProcessComCallback;
+    e.link.commLed = CommLed;
     e.about.notice = "Access software for temperature/humidity chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-FOSK Access";  // texts are Latin-1 bytes
     e.about.brandedTitle = "ZELK-FOSK Access";

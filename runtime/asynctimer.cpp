@@ -229,7 +229,9 @@ private:
                 continue;
             }
             if (due->second.nextDue > Clock::now()) {
-                wake_.wait_until(lk, due->second.nextDue);
+                // A copy: a discard may erase the entry while we wait.
+                const auto until = due->second.nextDue;
+                wake_.wait_until(lk, until);
                 continue;
             }
             const int id = due->first;

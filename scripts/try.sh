@@ -8,12 +8,12 @@ program=${1:-zelkfosk}
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-build/tools/unitsim/unitsim --com 1 &
+build/bin/unitsim --com 1 &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 sleep 1
 case "$program" in
-  zelkfosk) build/recorder/zelkfosk ;;
-  devlink)  build/tools/devlink/devlink --com 1 ;;
+  zelkfosk) build/bin/zelkfosk ;;
+  devlink)  build/bin/devlink --com 1 ;;
   *) echo "unknown program: $program" >&2; exit 2 ;;
 esac

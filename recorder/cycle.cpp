@@ -1,0 +1,218 @@
+// The monitoring cycle: the request timer writes one request a second, the
+// reply handler takes the recorder's answers in on the interface thread, and
+// the plot timer plots the latest readings and counts the chart frames.
+#include "cycle.h"
+
+#include "alarms.h"
+#include "asynctimer.h"
+#include "chartlog.h"
+#include "charts.h"
+#include "comms.h"
+#include "controls.h"
+#include "device_record.h"
+#include "identify.h"
+#include "locks.h"
+#include "monitor.h"
+#include "stripchart.h"
+
+#include "../ui/zelkfosk_main_ids.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int START_SPAN = 50;     // the ';' must come within these bytes
+constexpr int REPLY_SPAN = 50;     // the CR must come within these bytes from the ';'
+constexpr int MIN_TEXT = 5;        // characters between ';' and CR of a usable reply
+constexpr int STATUS_EVERY = 5;    // humidity answers between two status requests
+
+// Humidity answers left before the next status request; runs over the
+// program's life, not per run.
+int statusCountdown = STATUS_EVERY;
+
+ComManager &recordOf(void *callbackData)
+{
+    return callbackData ? *static_cast<ComManager *>(callbackData) : comMgr;
+}
+
+// The reply text after the ';' at `start`, when the line is usable: its CR
+// lies within the 50 bytes from the ';' with at least five characters before.
+bool replyText(int start, int &from, int &length)
+{
+    int cr = FindInRx('\r', start, REPLY_SPAN);
+    if (cr < 0 || cr - start < MIN_TEXT + 1)
+        return false;
+    from = start + 1;
+    length = cr - from;
+    return true;
+}
+
+// Sets an alarm at or beyond its setpoint when armed; clears it once the
+// reading is back by the deadband; keeps it in between.
+void hysteresis(float reading, float high, float low, float deadband, std::uint8_t highEnable,
+                std::uint8_t lowEnable, std::uint8_t &highAlarm, std::uint8_t &lowAlarm)
+{
+    if (reading >= high && highEnable)
+        highAlarm = 1;
+    else if (reading <= high - deadband)
+        highAlarm = 0;
+    if (reading <= low && lowEnable)
+        lowAlarm = 1;
+    else if (reading >= low + deadband)
+        lowAlarm = 0;
+}
+
+bool outside(float v, float min, float max)
+{
+    return v < min || v > max;
+}
+
+} // namespace
+
+int StatusCountdown(void)
+{
+    return statusCountdown;
+}
+
+int RequestData(int, int, int event, void *callbackData, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    ComManager &rec = recordOf(callbackData);
+    if (rec.state.load() != STATE_MONITORING)
+        return 0;
+    int request = type.load();
+    switch (request) {
+    case REQ_TEMPERATURE:
+    case REQ_HUMIDITY:
+    case REQ_STATUS:
+    case REQ_SH:
+        if (!SendMsg(request, 0))
+            MonitorEnded(0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int ProcessComCallback(void)
+{
+    if (comMgr.state.load() != STATE_MONITORING)
+        return 0;
+
+    bool usable = false;
+    int start = FindInRx(';', 0, START_SPAN);
+    if (start >= 0) {
+        int from = 0, length = 0;
+        switch (type.load()) {
+        case REQ_TEMPERATURE:
+            if (replyText(start, from, length)) {
+                float t = static_cast<float>(Low16(RxNumber(from, length))) / 10.0f;
+                {
+                    CmtLockGuard lock(lockHandle);
+                    comMgr.temperature = t;
+                }
+                type = REQ_HUMIDITY;
+                usable = true;
+            }
+            break;
+        case REQ_HUMIDITY:
+            if (replyText(start, from, length)) {
+                float h = ToFloat(RxNumber(from, length));
+                {
+                    CmtLockGuard lock(lockHandle);
+                    comMgr.humidity = h;
+                }
+                StreamDataToFile();
+                if (--statusCountdown <= 0) {
+                    statusCountdown = STATUS_EVERY;
+                    type = REQ_STATUS;
+                } else {
+                    type = REQ_TEMPERATURE;
+                }
+                usable = true;
+            }
+            break;
+        case REQ_STATUS:
+            // A status line with ';' is not asked again, usable or not.
+            type = REQ_TEMPERATURE;
+            if (replyText(start, from, length)) {
+                if (Low16(RxNumber(from, length)) == 0) {
+                    comMgr.openSensor = 1;  // the interface timer ends the run
+                } else {
+                    comMgr.openSensor = 0;
+                    usable = true;
+                }
+            }
+            break;
+        default:
+            usable = true;  // nothing to store; the alarms are evaluated again
+            break;
+        }
+    }
+    if (!usable) {
+        CommLed(COMM_LED_WAIT);
+        return 0;
+    }
+
+    const float t = GetTemp(), h = GetHumidity();
+    hysteresis(t, GetHal(), GetLal(), GetAlarmDeadband(), comMgr.highAlarmEnable,
+               comMgr.lowAlarmEnable, comMgr.highAlarm, comMgr.lowAlarm);
+    hysteresis(h, GetHal2(), GetLal2(), GetAlarmDeadband2(), comMgr.highAlarmEnable2,
+               comMgr.lowAlarmEnable2, comMgr.highAlarm2, comMgr.lowAlarm2);
+    CheckAlarms();
+    CheckAlarms2();
+    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(t));
+    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(h));
+    CommLed(COMM_LED_BLINK);
+    return 0;
+}
+
+int PlotData(int, int, int event, void *callbackData, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    ComManager &rec = recordOf(callbackData);
+    if (rec.state.load() != STATE_MONITORING)
+        return 0;
+
+    const int plots = ++rec.plotCount;
+
+    float chart1[3], chart2[3];
+    {
+        CmtLockGuard lock(lockHandle);
+        chart1[0] = GetTemp();
+        chart1[1] = GetLal();
+        chart1[2] = GetHal();
+        chart2[0] = GetHumidity();
+        chart2[1] = GetLal2();
+        chart2[2] = GetHal2();
+        bool out1 = false, out2 = false;
+        for (int i = 0; i < 3; ++i) {
+            out1 = out1 || outside(chart1[i], rec.chartMin, rec.chartMax);
+            out2 = out2 || outside(chart2[i], rec.chartMin2, rec.chartMax2);
+        }
+        out1 ? blinks.set(BLINK_RANGE) : blinks.clear(BLINK_RANGE);
+        out2 ? blinks.set(BLINK_RANGE2) : blinks.clear(BLINK_RANGE2);
+    }
+
+    const ChartTimeRow *row = FindChartTime(rec.chartTime);
+    if (row && row->plotsPerFrame > 0 && plots % row->plotsPerFrame == 0) {
+        if (++rec.frameCount == row->frames) {
+            if (row->wraps) {
+                ClearStripChart(mainPanel, PANEL_CHART1);
+                ClearStripChart(mainPanel, PANEL_CHART2);
+                rec.plotCount = 0;
+                rec.frameCount = 0;
+                blinks.set(BLINK_WRAP);
+            } else {
+                MonitorEnded(1);  // carried out on the interface thread
+            }
+        }
+    }
+
+    PlotStripChart(mainPanel, PANEL_CHART1, chart1, 3, 0, 0, VAL_FLOAT);
+    PlotStripChart(mainPanel, PANEL_CHART2, chart2, 3, 0, 0, VAL_FLOAT);
+    return 0;
+}

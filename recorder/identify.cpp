@@ -1,0 +1,353 @@
+// Recorder identification: the handshake that reads the recorder's identity
+// and set-up out of its memory, one reading outside monitoring, and the read
+// accessors the rest of the program uses.
+#include "identify.h"
+
+#include "alarms.h"
+#include "charts.h"
+#include "comms.h"
+#include "device_record.h"
+#include "dialogs.h"
+#include "histbuf.h"
+#include "interface.h"
+#include "locks.h"
+#include "monitor.h"
+#include "controls.h"
+#include "utility.h"
+
+#include "../ui/zelkfosk_main_ids.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Command codes of the temperature/humidity command table.
+enum : int {
+    CMD_SV = 1,
+    CMD_AT = 2,
+    CMD_AH = 3,
+    CMD_MA = 6,
+    CMD_MO = 7,
+    CMD_PS = 8,
+    CMD_HH = 15,
+};
+
+constexpr int REPLY_SPAN = 50;         // replies are searched within these bytes
+constexpr int VALUE_TEXT_MAX = 19;     // a register value text fits 20 bytes
+constexpr int FIRMWARE_MAX = 49;       // characters of the identification kept
+constexpr double STEP_WAIT = 0.25;     // pause before each memory read
+constexpr int GO_FACE_IDLE = 0xC0C0C0; // the GO button's face once found
+
+const char *const UNIT_C = "C";
+const char *const UNIT_F = "F";
+const char *const UNIT_RH = "%RH";
+
+// The bytes of MsgRx[from, from + length) as a text, cut to the buffer.
+std::string rxText(int from, int length)
+{
+    from = std::clamp(from, 0, MSG_RX_SIZE);
+    length = std::clamp(length, 0, MSG_RX_SIZE - from);
+    return std::string(MsgRx.data() + from, static_cast<size_t>(length));
+}
+
+// The body of a framed reply: the bytes before a carriage return found in
+// the first 50 bytes; false when there is none.
+bool framedBody(std::string &body)
+{
+    int cr = FindInRx('\r', 0, REPLY_SPAN);
+    if (cr < 0)
+        return false;
+    body = rxText(0, cr);
+    return true;
+}
+
+// Stores a setpoint as the reply handler and the plot timer see it.
+void storeSetpoint(float &field, float value)
+{
+    CmtLockGuard lock(lockHandle);
+    field = value;
+}
+
+// Reads a register and converts its text as a decimal integer.
+bool readIntRegister(int address, int &out)
+{
+    char text[20];
+    if (!ReadRegister(address, text))
+        return false;
+    int v = 0;
+    StrToInt(text, &v);  // a text that is no number reads as 0
+    out = v;
+    return true;
+}
+
+// One setpoint from its high and low byte registers: a signed 16-bit value.
+bool readSetpoint(int highAddress, float divisor, float &field)
+{
+    int high = 0, low = 0;
+    Delay(STEP_WAIT);
+    if (!readIntRegister(highAddress, high))
+        return false;
+    Delay(STEP_WAIT);
+    if (!readIntRegister(highAddress + 1, low))
+        return false;
+    std::uint32_t word = (static_cast<std::uint32_t>(high) * 256u) | static_cast<std::uint32_t>(low);
+    auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(word & 0xFFFFu));
+    storeSetpoint(field, static_cast<float>(value) / divisor);
+    return true;
+}
+
+// The alarm register of one channel: bit 0x20 arms the low, 0x10 the high alarm.
+bool readArming(int address, std::uint8_t &lowEnable, std::uint8_t &highEnable)
+{
+    Delay(STEP_WAIT);
+    int v = 0;
+    if (!readIntRegister(address, v))
+        return false;
+    lowEnable = (v & 0x20) ? 1 : 0;
+    highEnable = (v & 0x10) ? 1 : 0;
+    return true;
+}
+
+void warn(const char *text)
+{
+    SendStat(HIST_WARN, text, 0, 0);
+}
+
+int handshakeFailed()
+{
+    comMgr.reopenPort = 1;
+    EnableFind();
+    return 0;
+}
+
+} // namespace
+
+// ---- Bounded reading of the receive buffer --------------------------------
+
+int FindInRx(char c, int from, int span)
+{
+    if (from < 0 || span <= 0 || from >= MSG_RX_SIZE)
+        return -1;
+    int end = std::min(MSG_RX_SIZE, from + std::min(span, MSG_RX_SIZE));
+    int lc = std::tolower(static_cast<unsigned char>(c));
+    for (int i = from; i < end; ++i)
+        if (std::tolower(static_cast<unsigned char>(MsgRx[i])) == lc)
+            return i;
+    return -1;
+}
+
+int FindTextInRx(const char *text, int span)
+{
+    if (!text)
+        return -1;
+    const int n = static_cast<int>(std::strlen(text));
+    span = std::clamp(span, 0, MSG_RX_SIZE);
+    for (int i = 0; i + n <= span; ++i) {
+        int k = 0;
+        while (k < n && std::tolower(static_cast<unsigned char>(MsgRx[i + k])) ==
+                            std::tolower(static_cast<unsigned char>(text[k])))
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
+}
+
+double RxNumber(int from, int length)
+{
+    std::string text = rxText(from, length);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::int16_t Low16(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // fmod is exact, so the low 16 bits of any integer part come out right.
+    double low = std::fmod(std::trunc(value), 65536.0);
+    auto bits = static_cast<std::int32_t>(low);  // within (-65536, 65536)
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits & 0xFFFF));
+}
+
+int TruncToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    double t = std::trunc(value);
+    if (t >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (t <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(t);
+}
+
+float ToFloat(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// ---- Memory reads -----------------------------------------------------------
+
+bool ReadRegister(int address, char (&value)[20])
+{
+    value[0] = '\0';
+    if (!SendMsg(CMD_MA, static_cast<float>(address)))
+        return false;
+    GetMsg();  // the echo of the address is looked for, whatever the reader says
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", address);
+    if (FindTextInRx(digits, REPLY_SPAN) < 0)
+        return false;
+    if (!SendMsg(CMD_MO, 0))
+        return false;
+    if (!GetMsg())
+        return false;
+    std::string body;
+    if (!framedBody(body))
+        return false;
+    // A byte's value is a few digits; a longer text is no value of ours and
+    // is not cut down to one.
+    if (body.size() > static_cast<size_t>(VALUE_TEXT_MAX))
+        return false;
+    std::memcpy(value, body.data(), body.size());
+    value[body.size()] = '\0';
+    return true;
+}
+
+int CheckPenScale(void)
+{
+    auto failed = [] {
+        MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
+        return 0;
+    };
+    if (!SendMsg(CMD_PS, 0) || !GetMsg())
+        return failed();
+    int *fields[4] = {&comMgr.upperPenTop, &comMgr.upperPenBottom, &comMgr.lowerPenTop,
+                      &comMgr.lowerPenBottom};
+    int start = 0;
+    for (int i = 0; i < 4; ++i) {
+        int end = FindInRx(i < 3 ? ',' : '\r', start, REPLY_SPAN);
+        if (end < 0 || end - start > VALUE_TEXT_MAX)
+            return failed();
+        *fields[i] = TruncToInt(RxNumber(start, end - start));
+        start = end + 1;
+    }
+    return 1;
+}
+
+int CheckCalibration(void)
+{
+    auto failed = [] {
+        MyMessageBox("Warning", "Stored calibration data could not be read properly!", 1, HIST_WARN);
+        return 0;
+    };
+    if (!SendMsg(CMD_HH, 0) || GetPort() != 1)
+        return failed();
+    int colon = FindInRx(':', 0, REPLY_SPAN);
+    if (colon < 0)
+        return failed();
+    comMgr.cal33 = TruncToInt(RxNumber(colon + 3, 5));
+    comMgr.cal75 = TruncToInt(RxNumber(colon + 10, 5));
+    return 1;
+}
+
+// ---- Identification ----------------------------------------------------------
+
+int FindUnit(void)
+{
+    if (comMgr.reopenPort && OpenTheComport(comMgr.comPort.load(), 9600) != 0)
+        return handshakeFailed();
+    DisableFind();
+
+    if (!SendMsg(CMD_SV, 0) || !GetMsg())
+        return handshakeFailed();
+    std::string id;
+    if (!framedBody(id))
+        return handshakeFailed();
+    id.resize(std::min(id.size(), static_cast<size_t>(FIRMWARE_MAX)));
+    comMgr.firmwareInfo.fill(0);
+    std::memcpy(comMgr.firmwareInfo.data(), id.data(), id.size());
+
+    Delay(STEP_WAIT);
+    char text[20];
+    if (ReadRegister(35, text)) {
+        double v = std::strtod(text, nullptr);
+        // strtod, then an unsigned integer of which the unit keeps the low byte.
+        comMgr.tempUnit = static_cast<std::uint8_t>(static_cast<std::uint16_t>(Low16(v)) & 0xFFu);
+    } else {
+        warn("Using default engineering units!");
+    }
+
+    if (!readSetpoint(64, 10.0f, comMgr.hal))
+        warn("Could not read high alarm setpoint!");
+    if (!readSetpoint(66, 10.0f, comMgr.lal))
+        warn("Could not read low alarm setpoint!");
+    if (!readSetpoint(68, 1.0f, comMgr.hal2))
+        warn("Could not read high alarm setpoint!");
+    if (!readSetpoint(70, 1.0f, comMgr.lal2))
+        warn("Could not read low alarm setpoint!");
+
+    if (!readArming(72, comMgr.lowAlarmEnable, comMgr.highAlarmEnable))
+        warn("Could not read alarm inhibits!");
+    if (!readArming(73, comMgr.lowAlarmEnable2, comMgr.highAlarmEnable2))
+        warn("Could not read alarm inhibits!");
+
+    CheckPenScale();
+    CheckCalibration();
+
+    ChangeUnitsTemp(comMgr.tempUnit);
+    ChangeUnitsHum(comMgr.humUnit);
+    UpdateLALQuartz();
+    UpdateHALQuartz();
+
+    comMgr.state = STATE_IDLE;
+    comMgr.reopenPort = 0;
+    EnableUser();
+    blinks.clear(BLINK_FIND);
+    SetCtrlAttribute(mainPanel, PANEL_GO, ATTR_CMD_BUTTON_COLOR, GO_FACE_IDLE);
+    return 1;
+}
+
+int QueryUnit(void)
+{
+    auto failed = [] {
+        comMgr.reopenPort = 1;
+        PollUnitCleanup(0);
+        return 0;
+    };
+    std::string body;
+    if (!SendMsg(CMD_AT, 0) || !GetMsg() || !framedBody(body))
+        return failed();
+    // Outside monitoring the plot timer reads nothing, so no lock is needed.
+    comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / 10.0f;
+
+    if (!SendMsg(CMD_AH, 0) || !GetMsg() || !framedBody(body))
+        return failed();
+    comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr));
+
+    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(GetTemp()));
+    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(GetHumidity()));
+    return 1;
+}
+
+// ---- Accessors ----------------------------------------------------------------
+
+float GetTemp(void) { return comMgr.temperature; }
+const char *GetTempUnitStr(void) { return comMgr.tempUnit == 1 ? UNIT_C : UNIT_F; }
+float GetHumidity(void) { return comMgr.humidity; }
+const char *GetHumidityUnitStr(void) { return UNIT_RH; }
+float GetLal(void) { return comMgr.lal; }
+float GetHal(void) { return comMgr.hal; }
+float GetLal2(void) { return comMgr.lal2; }
+float GetHal2(void) { return comMgr.hal2; }
+float GetAlarmDeadband(void) { return 0.5f; }
+float GetAlarmDeadband2(void) { return 3.0f; }
