@@ -24,6 +24,7 @@ struct Edition {
     const char *programName;      // "zelkfosk"
     const char *panelFile;        // the main panel definition, "zelkfosk.uir"
     const char *registrySubKey;   // settings key under HKEY_LOCAL_MACHINE
+    int registryValueCount = 8;   // values the settings key holds when it is whole
     const char *defaultPassword;  // the service password's default
     LinkProfile link;             // command table, watchdog reload, link hooks
     AboutBox about;               // the about box's texts and layout
@@ -31,6 +32,10 @@ struct Edition {
     // Runs when the service password was given correctly, before the password
     // panel goes away; null = a correct password unlocks nothing.
     void (*passwordAccepted)(void) = nullptr;
+    // Played from the working directory when the splash comes up with sound
+    // on: the branded one while the branding switch is on.
+    const char *startSound = "Get Ready.wav";
+    const char *brandedStartSound = "Vuzaz Ividuz.wav";
 };
 
 // The running program's description.

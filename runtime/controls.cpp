@@ -441,6 +441,31 @@ void commitAfterEdit(int panel, int ctrl)
         fireCtrl(panel, ctrl, EVENT_COMMIT, 0, 0);
 }
 
+// A value the user changed: store(Ctrl &) puts it in the model, then the
+// callback gets EVENT_VAL_CHANGED (no lock held). A control discarded
+// meanwhile is left alone.
+template <typename Store>
+void userChanged(int panel, int ctrl, Store store)
+{
+    {
+        Lock l(modelMutex());
+        Ctrl *c = findCtrl(panel, ctrl);
+        if (!c)
+            return;
+        store(*c);
+    }
+    fireCtrl(panel, ctrl, EVENT_VAL_CHANGED, 0, 0);
+}
+
+// The user chose item i of a ring or list box.
+void userChoseItem(int panel, int ctrl, int i)
+{
+    userChanged(panel, ctrl, [i](Ctrl &c) {
+        c.index = i;
+        takeItemValue(c);
+    });
+}
+
 void connectSignals(Ctrl &c, int panel)
 {
     int id = c.id;
@@ -474,27 +499,17 @@ void connectSignals(Ctrl &c, int panel)
     case Kind::Numeric:
         if (auto *d = qobject_cast<QDoubleSpinBox *>(w)) {
             QObject::connect(d, &QDoubleSpinBox::valueChanged, d, [panel, id](double v) {
-                {
-                    Lock l(modelMutex());
-                    Ctrl *cc = findCtrl(panel, id);
-                    if (!cc)
-                        return;
-                    cc->dval = isRealType(cc->type) ? v : std::round(v);
-                    cc->ival = static_cast<int>(std::lround(v));
-                }
-                fireCtrl(panel, id, EVENT_VAL_CHANGED, 0, 0);
+                userChanged(panel, id, [v](Ctrl &cc) {
+                    cc.dval = isRealType(cc.type) ? v : std::round(v);
+                    cc.ival = static_cast<int>(std::lround(v));
+                });
             });
         } else if (auto *s = qobject_cast<QSpinBox *>(w)) {
             QObject::connect(s, &QSpinBox::valueChanged, s, [panel, id](int v) {
-                {
-                    Lock l(modelMutex());
-                    Ctrl *cc = findCtrl(panel, id);
-                    if (!cc)
-                        return;
-                    cc->ival = v;
-                    cc->dval = v;
-                }
-                fireCtrl(panel, id, EVENT_VAL_CHANGED, 0, 0);
+                userChanged(panel, id, [v](Ctrl &cc) {
+                    cc.ival = v;
+                    cc.dval = v;
+                });
             });
         }
         QObject::connect(static_cast<QAbstractSpinBox *>(w), &QAbstractSpinBox::editingFinished, w,
@@ -503,48 +518,23 @@ void connectSignals(Ctrl &c, int panel)
     case Kind::String: {
         auto *e = static_cast<QLineEdit *>(w);
         QObject::connect(e, &QLineEdit::textEdited, e, [panel, id](const QString &t) {
-            {
-                Lock l(modelMutex());
-                Ctrl *cc = findCtrl(panel, id);
-                if (!cc)
-                    return;
-                cc->sval = toCp1252(t);
-            }
-            fireCtrl(panel, id, EVENT_VAL_CHANGED, 0, 0);
+            userChanged(panel, id, [&t](Ctrl &cc) { cc.sval = toCp1252(t); });
         });
         QObject::connect(e, &QLineEdit::editingFinished, e, [panel, id] { commitAfterEdit(panel, id); });
         break;
     }
     case Kind::Ring: {
         auto *cb = static_cast<QComboBox *>(w);
-        QObject::connect(cb, &QComboBox::currentIndexChanged, cb, [panel, id](int i) {
-            {
-                Lock l(modelMutex());
-                Ctrl *cc = findCtrl(panel, id);
-                if (!cc)
-                    return;
-                cc->index = i;
-                takeItemValue(*cc);
-            }
-            fireCtrl(panel, id, EVENT_VAL_CHANGED, 0, 0);
-        });
+        QObject::connect(cb, &QComboBox::currentIndexChanged, cb,
+                         [panel, id](int i) { userChoseItem(panel, id, i); });
         QObject::connect(cb, &QComboBox::activated, cb,
                          [panel, id](int) { fireCtrl(panel, id, EVENT_COMMIT, 0, 0); });
         break;
     }
     case Kind::List: {
         auto *lw = static_cast<QListWidget *>(w);
-        QObject::connect(lw, &QListWidget::currentRowChanged, lw, [panel, id](int i) {
-            {
-                Lock l(modelMutex());
-                Ctrl *cc = findCtrl(panel, id);
-                if (!cc)
-                    return;
-                cc->index = i;
-                takeItemValue(*cc);
-            }
-            fireCtrl(panel, id, EVENT_VAL_CHANGED, 0, 0);
-        });
+        QObject::connect(lw, &QListWidget::currentRowChanged, lw,
+                         [panel, id](int i) { userChoseItem(panel, id, i); });
         QObject::connect(lw, &QListWidget::itemActivated, lw,
                          [panel, id](QListWidgetItem *) { fireCtrl(panel, id, EVENT_COMMIT, 0, 0); });
         break;
@@ -985,6 +975,12 @@ using namespace korvo_ui;
 // ---------------------------------------------------------------- values
 
 namespace {
+// The error for a control that is not there: its panel may be missing too.
+int missingCtrl(int panel)
+{
+    return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+}
+
 void coerce(Ctrl &c)
 {
     if (c.kind == Kind::Numeric) {
@@ -1056,7 +1052,7 @@ int SetCtrlVal(int panel, int control, ...)
     Ctrl *c = findCtrl(panel, control);
     if (!c) {
         va_end(ap);
-        return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+        return missingCtrl(panel);
     }
     Item v;
     readArg(c->type, ap, v);
@@ -1088,7 +1084,7 @@ int GetCtrlVal(int panel, int control, void *value)
     Lock l(modelMutex());
     Ctrl *c = findCtrl(panel, control);
     if (!c)
-        return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+        return missingCtrl(panel);
     if ((c->kind == Kind::Ring || c->kind == Kind::List) && c->index < 0)
         return UIE_LIST_EMPTY;
     writeValue(c->type, c->ival, c->dval, c->sval, value);
@@ -1121,7 +1117,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, ...)
     Ctrl *c = findCtrl(panel, control);
     if (!c) {
         va_end(ap);
-        return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+        return missingCtrl(panel);
     }
     int rc = 0;
     bool realMinMax = isRealType(c->type);
@@ -1211,7 +1207,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, void *value)
     Lock l(modelMutex());
     Ctrl *c = findCtrl(panel, control);
     if (!c)
-        return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+        return missingCtrl(panel);
     auto setInt = [&](int v) { *static_cast<int *>(value) = v; };
     auto setStr = [&](const std::string &s) { std::memcpy(value, s.c_str(), s.size() + 1); };
     switch (attribute) {
@@ -1275,10 +1271,33 @@ Ctrl *listCtrl(int panel, int control, int *rc)
     Ctrl *c = findCtrl(panel, control);
     *rc = 0;
     if (!c)
-        *rc = findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+        *rc = missingCtrl(panel);
     else if (c->kind != Kind::Ring && c->kind != Kind::List)
         *rc = UIE_WRONG_CONTROL_TYPE;
     return *rc ? nullptr : c;
+}
+
+// Runs fn(Ctrl &) on a ring or list box under the model lock and returns its
+// result, or the error for a control that is missing or of another kind.
+template <typename Fn>
+int withList(int panel, int control, Fn &&fn)
+{
+    Lock l(modelMutex());
+    int rc;
+    Ctrl *c = listCtrl(panel, control, &rc);
+    return c ? fn(*c) : rc;
+}
+
+// The same for one item: fn(Ctrl &, const Item &), or UIE_INDEX_OUT_OF_RANGE
+// for an index that has no item.
+template <typename Fn>
+int withListItem(int panel, int control, int index, Fn &&fn)
+{
+    return withList(panel, control, [&](Ctrl &c) -> int {
+        if (index < 0 || index >= static_cast<int>(c.items.size()))
+            return UIE_INDEX_OUT_OF_RANGE;
+        return fn(c, c.items[static_cast<size_t>(index)]);
+    });
 }
 } // namespace
 
@@ -1286,198 +1305,157 @@ int InsertListItem(int panel, int control, int index, const char *label, ...)
 {
     va_list ap;
     va_start(ap, label);
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c) {
-        va_end(ap);
-        return rc;
-    }
-    Item it;
-    it.label = label ? label : "";
-    readArg(c->type, ap, it);
-    va_end(ap);
-    int n = static_cast<int>(c->items.size());
-    if (index < 0 || index > n)
-        index = n;
-    c->items.insert(c->items.begin() + index, it);
-    if (c->index < 0)
-        c->index = 0;
-    else if (index <= c->index)
-        ++c->index;
-    takeItemValue(*c);
-    if (OnInterfaceThread() && c->w && !c->itemsPosted) {
-        QSignalBlocker block(c->w);
-        if (auto *lw = qobject_cast<QListWidget *>(c->w.data())) {
-            lw->insertItem(index, makeListItem(it.label));
-            lw->setCurrentRow(c->index);
-        } else if (auto *cb = qobject_cast<QComboBox *>(c->w.data())) {
-            cb->insertItem(index, fromCp1252(it.label));
-            cb->setCurrentIndex(c->index);
+    int rc = withList(panel, control, [&](Ctrl &c) -> int {
+        Item it;
+        it.label = label ? label : "";
+        readArg(c.type, ap, it);
+        int n = static_cast<int>(c.items.size());
+        if (index < 0 || index > n)
+            index = n;
+        c.items.insert(c.items.begin() + index, it);
+        if (c.index < 0)
+            c.index = 0;
+        else if (index <= c.index)
+            ++c.index;
+        takeItemValue(c);
+        if (OnInterfaceThread() && c.w && !c.itemsPosted) {
+            QSignalBlocker block(c.w);
+            if (auto *lw = qobject_cast<QListWidget *>(c.w.data())) {
+                lw->insertItem(index, makeListItem(it.label));
+                lw->setCurrentRow(c.index);
+            } else if (auto *cb = qobject_cast<QComboBox *>(c.w.data())) {
+                cb->insertItem(index, fromCp1252(it.label));
+                cb->setCurrentIndex(c.index);
+            }
+        } else {
+            postItems(panel, c);
         }
-    } else {
-        postItems(panel, *c);
-    }
-    return 0;
+        return 0;
+    });
+    va_end(ap);
+    return rc;
 }
 
 int DeleteListItem(int panel, int control, int index, int count)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c)
-        return rc;
-    int n = static_cast<int>(c->items.size());
-    if (index < 0 || index >= n)
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (count < 0 || index + count > n)
-        count = n - index;
-    c->items.erase(c->items.begin() + index, c->items.begin() + index + count);
-    n -= count;
-    if (c->index >= index + count)
-        c->index -= count;
-    else if (c->index >= index)
-        c->index = n == 0 ? -1 : std::min(index, n - 1);
-    takeItemValue(*c);
-    if (OnInterfaceThread() && c->w && !c->itemsPosted) {
-        QSignalBlocker block(c->w);
-        if (auto *lw = qobject_cast<QListWidget *>(c->w.data())) {
-            for (int i = 0; i < count; ++i)
-                delete lw->takeItem(index);
-            lw->setCurrentRow(c->index);
-        } else if (auto *cb = qobject_cast<QComboBox *>(c->w.data())) {
-            for (int i = 0; i < count; ++i)
-                cb->removeItem(index);
-            cb->setCurrentIndex(c->index);
+    return withList(panel, control, [&](Ctrl &c) -> int {
+        int n = static_cast<int>(c.items.size());
+        if (index < 0 || index >= n)
+            return UIE_INDEX_OUT_OF_RANGE;
+        if (count < 0 || index + count > n)
+            count = n - index;
+        c.items.erase(c.items.begin() + index, c.items.begin() + index + count);
+        n -= count;
+        if (c.index >= index + count)
+            c.index -= count;
+        else if (c.index >= index)
+            c.index = n == 0 ? -1 : std::min(index, n - 1);
+        takeItemValue(c);
+        if (OnInterfaceThread() && c.w && !c.itemsPosted) {
+            QSignalBlocker block(c.w);
+            if (auto *lw = qobject_cast<QListWidget *>(c.w.data())) {
+                for (int i = 0; i < count; ++i)
+                    delete lw->takeItem(index);
+                lw->setCurrentRow(c.index);
+            } else if (auto *cb = qobject_cast<QComboBox *>(c.w.data())) {
+                for (int i = 0; i < count; ++i)
+                    cb->removeItem(index);
+                cb->setCurrentIndex(c.index);
+            }
+        } else {
+            postItems(panel, c);
         }
-    } else {
-        postItems(panel, *c);
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int ClearListCtrl(int panel, int control)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c)
-        return rc;
-    c->items.clear();
-    c->index = -1;
-    postItems(panel, *c);
-    return 0;
+    return withList(panel, control, [panel](Ctrl &c) -> int {
+        c.items.clear();
+        c.index = -1;
+        postItems(panel, c);
+        return 0;
+    });
 }
 
 int GetNumListItems(int panel, int control, int *count)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c)
-        return rc;
-    if (count)
-        *count = static_cast<int>(c->items.size());
-    return 0;
+    return withList(panel, control, [count](Ctrl &c) -> int {
+        if (count)
+            *count = static_cast<int>(c.items.size());
+        return 0;
+    });
 }
 
 int GetCtrlIndex(int panel, int control, int *index)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c)
-        return rc;
-    if (index)
-        *index = c->items.empty() ? -1 : c->index;
-    return 0;
+    return withList(panel, control, [index](Ctrl &c) -> int {
+        if (index)
+            *index = c.items.empty() ? -1 : c.index;
+        return 0;
+    });
 }
 
 int SetCtrlIndex(int panel, int control, int index)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c)
-        return rc;
-    if (index < 0 || index >= static_cast<int>(c->items.size()))
-        return UIE_INDEX_OUT_OF_RANGE;
-    c->index = index;
-    takeItemValue(*c);
-    l.unlock();
-    onInterface([panel, control] { applyValue(panel, control); });
-    return 0;
+    int rc = withListItem(panel, control, index, [index](Ctrl &c, const Item &) -> int {
+        c.index = index;
+        takeItemValue(c);
+        return 0;
+    });
+    if (rc == 0)
+        onInterface([panel, control] { applyValue(panel, control); });
+    return rc;
 }
 
 int GetLabelFromIndex(int panel, int control, int index, char *label)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c)
-        return rc;
-    if (index < 0 || index >= static_cast<int>(c->items.size()))
-        return UIE_INDEX_OUT_OF_RANGE;
-    const std::string &s = c->items[static_cast<size_t>(index)].label;
-    if (label)
-        std::memcpy(label, s.c_str(), s.size() + 1);
-    return 0;
+    return withListItem(panel, control, index, [label](Ctrl &, const Item &it) -> int {
+        if (label)
+            std::memcpy(label, it.label.c_str(), it.label.size() + 1);
+        return 0;
+    });
 }
 
 int GetLabelLengthFromIndex(int panel, int control, int index, int *length)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c)
-        return rc;
-    if (index < 0 || index >= static_cast<int>(c->items.size()))
-        return UIE_INDEX_OUT_OF_RANGE;
-    if (length)
-        *length = static_cast<int>(c->items[static_cast<size_t>(index)].label.size());
-    return 0;
+    return withListItem(panel, control, index, [length](Ctrl &, const Item &it) -> int {
+        if (length)
+            *length = static_cast<int>(it.label.size());
+        return 0;
+    });
 }
 
 int GetValueFromIndex(int panel, int control, int index, void *value)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c)
-        return rc;
-    if (index < 0 || index >= static_cast<int>(c->items.size()))
-        return UIE_INDEX_OUT_OF_RANGE;
-    const Item &it = c->items[static_cast<size_t>(index)];
-    if (value)
-        writeValue(c->type, it.i, it.d, it.s, value);
-    return 0;
+    return withListItem(panel, control, index, [value](Ctrl &c, const Item &it) -> int {
+        if (value)
+            writeValue(c.type, it.i, it.d, it.s, value);
+        return 0;
+    });
 }
 
 int GetIndexFromValue(int panel, int control, int *index, ...)
 {
     va_list ap;
     va_start(ap, index);
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    if (!c) {
-        va_end(ap);
-        return rc;
-    }
-    Item v;
-    readArg(c->type, ap, v);
-    va_end(ap);
-    for (size_t i = 0; i < c->items.size(); ++i) {
-        if (sameValue(c->type, c->items[i], v)) {
-            if (index)
-                *index = static_cast<int>(i);
-            return 0;
+    int rc = withList(panel, control, [&](Ctrl &c) -> int {
+        Item v;
+        readArg(c.type, ap, v);
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            if (sameValue(c.type, c.items[i], v)) {
+                if (index)
+                    *index = static_cast<int>(i);
+                return 0;
+            }
         }
-    }
-    if (index)
-        *index = -1;
-    return UIE_INVALID_VALUE;
+        if (index)
+            *index = -1;
+        return UIE_INVALID_VALUE;
+    });
+    va_end(ap);
+    return rc;
 }
 
 // ---------------------------------------------------------------- geometry, focus

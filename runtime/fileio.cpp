@@ -82,16 +82,28 @@ std::mutex tableMutex;
 std::map<int, std::shared_ptr<File>> table;
 int nextHandle = 1;
 
-// The open file of a handle, locked; null (with the error recorded) for a
-// handle that is not open.
+// The open file of a handle, locked; null for a handle that is not open
+// or not open for the use asked for, with the error recorded and kept in
+// `error`.
 struct Locked {
     std::shared_ptr<File> file;
     std::unique_lock<std::mutex> lock;
+    int error = 0;
     File *operator->() const { return file.get(); }
     explicit operator bool() const { return file != nullptr; }
 };
 
-Locked acquire(int handle)
+enum class Use { Any, Read, Write };
+
+// No file: the error recorded and kept.
+Locked refuse(int code)
+{
+    Locked none;
+    none.error = fail(code);
+    return none;
+}
+
+Locked acquire(int handle, Use use = Use::Any)
 {
     std::shared_ptr<File> f;
     {
@@ -100,16 +112,24 @@ Locked acquire(int handle)
         if (it != table.end())
             f = it->second;
     }
-    if (!f) {
-        fail(FIO_ERR_BAD_HANDLE);
-        return {};
-    }
+    if (!f)
+        return refuse(FIO_ERR_BAD_HANDLE);
     std::unique_lock<std::mutex> lock(f->mutex);
-    if (f->fd < 0) {  // closed by another thread meanwhile
-        fail(FIO_ERR_BAD_HANDLE);
-        return {};
-    }
+    if (f->fd < 0)  // closed by another thread meanwhile
+        return refuse(FIO_ERR_BAD_HANDLE);
+    if (use == Use::Read && !f->canRead)
+        return refuse(FIO_ERR_NOT_READABLE);
+    if (use == Use::Write && !f->canWrite)
+        return refuse(FIO_ERR_NOT_WRITABLE);
     return {std::move(f), std::move(lock)};
+}
+
+// A count of -1 stands for the length of the NUL-terminated buffer.
+int byteCount(const char *buffer, int count)
+{
+    if (count != -1)
+        return count;
+    return buffer ? static_cast<int>(strnlen(buffer, INT_MAX)) : -1;
 }
 
 // Writes all of the pieces, retrying partial writes; 0 or an error code.
@@ -238,13 +258,9 @@ int ReadLine(int fileHandle, char *buffer, int maxCount)
         fail(FIO_ERR_BAD_ARGUMENT);
         return -1;
     }
-    Locked f = acquire(fileHandle);
+    Locked f = acquire(fileHandle, Use::Read);
     if (!f)
         return -1;
-    if (!f->canRead) {
-        fail(FIO_ERR_NOT_READABLE);
-        return -1;
-    }
 
     const size_t limit = static_cast<size_t>(maxCount);
     size_t stored = 0;
@@ -305,15 +321,12 @@ int ReadLine(int fileHandle, char *buffer, int maxCount)
 
 int WriteLine(int fileHandle, const char *buffer, int count)
 {
-    if (count == -1)
-        count = buffer ? static_cast<int>(strnlen(buffer, INT_MAX)) : -1;
+    count = byteCount(buffer, count);
     if (count < 0 || count > INT_MAX - 2 || (!buffer && count > 0))
         return fail(FIO_ERR_BAD_ARGUMENT);
-    Locked f = acquire(fileHandle);
+    Locked f = acquire(fileHandle, Use::Write);
     if (!f)
-        return FIO_ERR_BAD_HANDLE;
-    if (!f->canWrite)
-        return fail(FIO_ERR_NOT_WRITABLE);
+        return f.error;
     f->unread();
     static const char crlf[] = "\r\n";
     const char *end = f->text ? crlf : crlf + 1;
@@ -328,15 +341,12 @@ int WriteLine(int fileHandle, const char *buffer, int count)
 
 int WriteFile(int fileHandle, const char *buffer, int count)
 {
-    if (count == -1)
-        count = buffer ? static_cast<int>(strnlen(buffer, INT_MAX)) : -1;
+    count = byteCount(buffer, count);
     if (count < 0 || (!buffer && count > 0))
         return fail(FIO_ERR_BAD_ARGUMENT);
-    Locked f = acquire(fileHandle);
+    Locked f = acquire(fileHandle, Use::Write);
     if (!f)
-        return FIO_ERR_BAD_HANDLE;
-    if (!f->canWrite)
-        return fail(FIO_ERR_NOT_WRITABLE);
+        return f.error;
     f->unread();
     if (count == 0)
         return 0;
@@ -349,11 +359,9 @@ int ReadFile(int fileHandle, char *buffer, int count)
 {
     if (count < 0 || (!buffer && count > 0))
         return fail(FIO_ERR_BAD_ARGUMENT);
-    Locked f = acquire(fileHandle);
+    Locked f = acquire(fileHandle, Use::Read);
     if (!f)
-        return FIO_ERR_BAD_HANDLE;
-    if (!f->canRead)
-        return fail(FIO_ERR_NOT_READABLE);
+        return f.error;
     size_t want = static_cast<size_t>(count);
     size_t got = 0;
     // Bytes that ReadLine read ahead come first.
@@ -392,7 +400,7 @@ int SetFilePtr(int fileHandle, long offset, int origin, long *position)
     }
     Locked f = acquire(fileHandle);
     if (!f)
-        return FIO_ERR_BAD_HANDLE;
+        return f.error;
     f->unread();
     off_t at = lseek(f->fd, static_cast<off_t>(offset), whence);
     if (at < 0)

@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -59,8 +61,9 @@ void CloseCVIRTE(void)
 {
     if (!app)
         return;
-    // Run what is still posted (nothing may run after this), then leave.
-    QCoreApplication::sendPostedEvents();
+    // Calls still posted are dropped: the program is ending, and a popup
+    // raised now would have no one left to answer it.
+    QCoreApplication::removePostedEvents(nullptr);
     app.reset();
 }
 
@@ -129,7 +132,26 @@ void RunOnInterfaceThread(const std::function<void()> &call)
         call();
         return;
     }
-    QMetaObject::invokeMethod(a, call, Qt::BlockingQueuedConnection);
+    // Our own hand-back rather than a blocking queued call, so that what the
+    // call wrote is seen to happen before the caller goes on (the sanitizers
+    // see this lock, not Qt's).
+    struct Handoff {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto h = std::make_shared<Handoff>();
+    QMetaObject::invokeMethod(
+        a,
+        [h, &call] {
+            call();
+            std::lock_guard<std::mutex> g(h->m);
+            h->done = true;
+            h->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lk(h->m);
+    h->cv.wait(lk, [&] { return h->done; });
 }
 
 void Delay(double seconds)

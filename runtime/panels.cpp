@@ -325,6 +325,21 @@ QStringList uiPaths(const char *fileName)
     return {};
 }
 
+// The widget a new panel goes in: none for a top-level panel (parent 0 or
+// less), else the parent panel's widget. 0 or UIE_INVALID_PANEL.
+int parentWidgetOf(int parentPanel, QWidget *&out)
+{
+    out = nullptr;
+    if (parentPanel <= 0)
+        return 0;
+    Lock l(modelMutex());
+    Panel *pp = findPanel(parentPanel);
+    if (!pp || !pp->w)
+        return UIE_INVALID_PANEL;
+    out = pp->w;
+    return 0;
+}
+
 Panel &addPanel(int parent, QWidget *w, const std::string &name)
 {
     auto p = std::make_unique<Panel>();
@@ -447,14 +462,9 @@ int loadOnInterface(int parentPanel, const char *fileName, int resourceId)
             entry = &e;
     if (!entry)
         return UIE_NO_SUCH_PANEL;
-    QWidget *parentWidget = nullptr;
-    if (parentPanel > 0) {
-        Lock l(modelMutex());
-        Panel *pp = findPanel(parentPanel);
-        if (!pp || !pp->w)
-            return UIE_INVALID_PANEL;
-        parentWidget = pp->w;
-    }
+    QWidget *parentWidget;
+    if (int rc = parentWidgetOf(parentPanel, parentWidget))
+        return rc;
     QStringList paths = uiPaths(fileName);
     if (paths.isEmpty())
         return UIE_FILE_NOT_FOUND;
@@ -671,13 +681,9 @@ int NewPanel(int parentPanel, const char *title, int top, int left, int height, 
 {
     return resultOnInterface([&]() -> int {
         Lock l(modelMutex());
-        QWidget *parentWidget = nullptr;
-        if (parentPanel > 0) {
-            Panel *pp = findPanel(parentPanel);
-            if (!pp || !pp->w)
-                return UIE_INVALID_PANEL;
-            parentWidget = pp->w;
-        }
+        QWidget *parentWidget;
+        if (int rc = parentWidgetOf(parentPanel, parentWidget))
+            return rc;
         QWidget *w = parentWidget ? new QWidget(parentWidget) : new QWidget(nullptr, Qt::Window);
         w->setWindowTitle(fromCp1252(title));
         w->setAutoFillBackground(true);

@@ -407,16 +407,21 @@ int openPort(Slot &slot, int port, const std::string &device, const LineSettings
     return 0;
 }
 
-// The open port of a slot, or null (with the error set).
-std::shared_ptr<Port> openPortOf(int port, int &error)
+// Runs fn(Port &) under the port's lock and returns its result; fails with
+// RS232_INVALID_PORT or RS232_PORT_NOT_OPEN (as the last error too) when
+// there is no open port. The port stays alive while fn runs, even if fn
+// takes it out of its slot.
+template <typename Fn>
+int withOpenPort(int port, Fn &&fn)
 {
-    if (!validPort(port)) {
-        error = RS232_INVALID_PORT;
-        return nullptr;
-    }
-    std::shared_ptr<Port> p = slots()[static_cast<size_t>(port)].port;
-    error = p ? 0 : RS232_PORT_NOT_OPEN;
-    return p;
+    if (!validPort(port))
+        return setError(RS232_INVALID_PORT);
+    Slot &slot = slots()[static_cast<size_t>(port)];
+    std::lock_guard<std::recursive_mutex> g(slot.lock);
+    std::shared_ptr<Port> p = slot.port;
+    if (!p)
+        return setError(RS232_PORT_NOT_OPEN);
+    return fn(*p);
 }
 
 } // namespace
@@ -481,248 +486,190 @@ int OpenComConfig(int port, const char *deviceName, long baudRate, int parity, i
 
 int CloseCom(int port)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    if (!slot.port)
-        return setError(RS232_PORT_NOT_OPEN);
-    shutDown(*slot.port);
-    slot.port.reset();
-    return setError(0);
+    return withOpenPort(port, [port](Port &p) -> int {
+        shutDown(p);
+        slots()[static_cast<size_t>(port)].port.reset();
+        return setError(0);
+    });
 }
 
 int ComRd(int port, char *buffer, int count)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    if (count < 0 || (count > 0 && !buffer))
-        return setError(RS232_INVALID_PARAMETER);
+    return withOpenPort(port, [buffer, count](Port &p) -> int {
+        if (count < 0 || (count > 0 && !buffer))
+            return setError(RS232_INVALID_PARAMETER);
 
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(p->timeout));
-    size_t got = 0;
-    const size_t want = static_cast<size_t>(count);
-    std::unique_lock<std::mutex> q(p->queueMutex);
-    int status = 0;
-    for (;;) {
-        got += p->queue.pop(buffer + got, want - got);
-        if (got == want)
-            break;
-        if (p->lost) {
-            status = RS232_DEVICE_LOST;
-            break;
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(p.timeout));
+        size_t got = 0;
+        const size_t want = static_cast<size_t>(count);
+        std::unique_lock<std::mutex> q(p.queueMutex);
+        int status = 0;
+        for (;;) {
+            got += p.queue.pop(buffer + got, want - got);
+            if (got == want)
+                break;
+            if (p.lost) {
+                status = RS232_DEVICE_LOST;
+                break;
+            }
+            if (Clock::now() >= deadline) {
+                status = RS232_TIMEOUT;
+                break;
+            }
+            p.queueCv.wait_until(q, deadline);
         }
-        if (Clock::now() >= deadline) {
-            status = RS232_TIMEOUT;
-            break;
+        if (p.overflow && status != RS232_DEVICE_LOST) {
+            p.overflow = false;
+            status = RS232_QUEUE_OVERFLOW;
         }
-        p->queueCv.wait_until(q, deadline);
-    }
-    if (p->overflow && status != RS232_DEVICE_LOST) {
-        p->overflow = false;
-        status = RS232_QUEUE_OVERFLOW;
-    }
-    q.unlock();
-    setError(status);
-    if (got == 0 && status == RS232_DEVICE_LOST)
-        return RS232_DEVICE_LOST;
-    return static_cast<int>(got);
+        q.unlock();
+        setError(status);
+        if (got == 0 && status == RS232_DEVICE_LOST)
+            return RS232_DEVICE_LOST;
+        return static_cast<int>(got);
+    });
 }
 
 int ComWrt(int port, const char *buffer, int count)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    if (count < 0 || (count > 0 && !buffer))
-        return setError(RS232_INVALID_PARAMETER);
-    {
-        std::lock_guard<std::mutex> q(p->queueMutex);
-        if (p->lost)
-            return setError(RS232_DEVICE_LOST);
-    }
+    return withOpenPort(port, [buffer, count](Port &p) -> int {
+        if (count < 0 || (count > 0 && !buffer))
+            return setError(RS232_INVALID_PARAMETER);
+        {
+            std::lock_guard<std::mutex> q(p.queueMutex);
+            if (p.lost)
+                return setError(RS232_DEVICE_LOST);
+        }
 
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(p->timeout));
-    size_t done = 0;
-    const size_t want = static_cast<size_t>(count);
-    int status = 0;
-    // At least one attempt, so a 0.0 s time-out still hands a short line to
-    // the kernel.
-    while (done < want) {
-        ssize_t n = ::write(p->fd, buffer + done, want - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(p.timeout));
+        size_t done = 0;
+        const size_t want = static_cast<size_t>(count);
+        int status = 0;
+        // At least one attempt, so a 0.0 s time-out still hands a short line
+        // to the kernel.
+        while (done < want) {
+            ssize_t n = ::write(p.fd, buffer + done, want - done);
+            if (n > 0) {
+                done += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN) {
+                status = (errno == EIO || errno == ENXIO || errno == ENODEV) ? RS232_DEVICE_LOST
+                                                                            : RS232_WRITE_FAILED;
+                if (status == RS232_DEVICE_LOST)
+                    markLost(p);
+                break;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                status = RS232_TIMEOUT;
+                break;
+            }
+            pollfd pfd{p.fd, POLLOUT, 0};
+            int r = ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+            if (r > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pfd.revents & POLLOUT)) {
+                status = RS232_DEVICE_LOST;
+                markLost(p);
+                break;
+            }
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN) {
-            status = (errno == EIO || errno == ENXIO || errno == ENODEV) ? RS232_DEVICE_LOST
-                                                                        : RS232_WRITE_FAILED;
-            if (status == RS232_DEVICE_LOST)
-                markLost(*p);
-            break;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            status = RS232_TIMEOUT;
-            break;
-        }
-        pollfd pfd{p->fd, POLLOUT, 0};
-        int r = ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
-        if (r > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pfd.revents & POLLOUT)) {
-            status = RS232_DEVICE_LOST;
-            markLost(*p);
-            break;
-        }
-    }
-    setError(status);
-    if (done == 0 && status != 0 && status != RS232_TIMEOUT)
-        return status;
-    return static_cast<int>(done);
+        setError(status);
+        if (done == 0 && status != 0 && status != RS232_TIMEOUT)
+            return status;
+        return static_cast<int>(done);
+    });
 }
 
 int SetComTime(int port, double timeoutSeconds)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    if (!(timeoutSeconds >= 0.0) || timeoutSeconds > 1e6)
-        return setError(RS232_INVALID_PARAMETER);
-    p->timeout = timeoutSeconds;
-    return setError(0);
+    return withOpenPort(port, [timeoutSeconds](Port &p) -> int {
+        if (!(timeoutSeconds >= 0.0) || timeoutSeconds > 1e6)
+            return setError(RS232_INVALID_PARAMETER);
+        p.timeout = timeoutSeconds;
+        return setError(0);
+    });
 }
 
 int SetCTSMode(int port, int mode)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    if (mode != 0 && mode != 1)
-        return setError(RS232_INVALID_PARAMETER);
-    termios t{};
-    if (::tcgetattr(p->fd, &t) != 0)
-        return setError(RS232_DEVICE_LOST);
-    if (mode)
-        t.c_cflag |= CRTSCTS;
-    else
-        t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-    if (::tcsetattr(p->fd, TCSANOW, &t) != 0)
-        return setError(RS232_UNKNOWN_ERROR);
-    return setError(0);
+    return withOpenPort(port, [mode](Port &p) -> int {
+        if (mode != 0 && mode != 1)
+            return setError(RS232_INVALID_PARAMETER);
+        termios t{};
+        if (::tcgetattr(p.fd, &t) != 0)
+            return setError(RS232_DEVICE_LOST);
+        if (mode)
+            t.c_cflag |= CRTSCTS;
+        else
+            t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+        if (::tcsetattr(p.fd, TCSANOW, &t) != 0)
+            return setError(RS232_UNKNOWN_ERROR);
+        return setError(0);
+    });
 }
 
 int FlushInQ(int port)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    std::lock_guard<std::mutex> q(p->queueMutex);
-    ::tcflush(p->fd, TCIFLUSH);
-    p->queue.clear();
-    p->overflow = false;
-    return setError(0);
+    return withOpenPort(port, [](Port &p) -> int {
+        std::lock_guard<std::mutex> q(p.queueMutex);
+        ::tcflush(p.fd, TCIFLUSH);
+        p.queue.clear();
+        p.overflow = false;
+        return setError(0);
+    });
 }
 
 int FlushOutQ(int port)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    ::tcflush(p->fd, TCOFLUSH);
-    return setError(0);
+    return withOpenPort(port, [](Port &p) -> int {
+        ::tcflush(p.fd, TCOFLUSH);
+        return setError(0);
+    });
 }
 
 int GetInQLen(int port)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    std::lock_guard<std::mutex> q(p->queueMutex);
-    setError(0);
-    return static_cast<int>(p->queue.size());
+    return withOpenPort(port, [](Port &p) -> int {
+        std::lock_guard<std::mutex> q(p.queueMutex);
+        setError(0);
+        return static_cast<int>(p.queue.size());
+    });
 }
 
 int GetOutQLen(int port)
 {
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    int n = 0;
-    if (::ioctl(p->fd, TIOCOUTQ, &n) != 0)
-        n = 0;
-    setError(0);
-    return n;
+    return withOpenPort(port, [](Port &p) -> int {
+        int n = 0;
+        if (::ioctl(p.fd, TIOCOUTQ, &n) != 0)
+            n = 0;
+        setError(0);
+        return n;
+    });
 }
 
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventChar,
                        ComCallbackPtr callback, void *callbackData)
 {
     (void)notifyCount;
-    if (!validPort(port))
-        return setError(RS232_INVALID_PORT);
-    Slot &slot = slots()[static_cast<size_t>(port)];
-    std::lock_guard<std::recursive_mutex> g(slot.lock);
-    int err;
-    std::shared_ptr<Port> p = openPortOf(port, err);
-    if (!p)
-        return setError(err);
-    if ((eventMask & COM_EVENT_CHAR) && (eventChar < 0 || eventChar > 255))
-        return setError(RS232_INVALID_PARAMETER);
-    std::lock_guard<std::mutex> c(p->cbMutex);
-    if (!callback || eventMask == 0) {
-        p->callback = nullptr;
-        p->eventMask = 0;
-    } else {
-        p->callback = callback;
-        p->callbackData = callbackData;
-        p->eventMask = eventMask;
-        p->eventChar = eventChar;
-    }
-    return setError(0);
+    return withOpenPort(port, [=](Port &p) -> int {
+        if ((eventMask & COM_EVENT_CHAR) && (eventChar < 0 || eventChar > 255))
+            return setError(RS232_INVALID_PARAMETER);
+        std::lock_guard<std::mutex> c(p.cbMutex);
+        if (!callback || eventMask == 0) {
+            p.callback = nullptr;
+            p.eventMask = 0;
+        } else {
+            p.callback = callback;
+            p.callbackData = callbackData;
+            p.eventMask = eventMask;
+            p.eventChar = eventChar;
+        }
+        return setError(0);
+    });
 }
 
 int ReturnRS232Err(void)

@@ -1,0 +1,458 @@
+// The registry settings, the serial-port list and the settings dialog.
+#include "settings.h"
+
+#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/zelkfosk_settings_ids.h"
+#include "charts.h"
+#include "comms.h"
+#include "controls.h"
+#include "device_record.h"
+#include "dialogs.h"
+#include "edition.h"
+#include "histbuf.h"
+#include "interface.h"
+#include "panels.h"
+#include "registry.h"
+#include "serial.h"
+#include "sound.h"
+#include "stripchart.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char kSerialPortKey[] = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+// The eight settings in registry order, as 32-bit numbers.
+std::array<unsigned int, 8> settingsValues()
+{
+    return {static_cast<unsigned int>(comMgr.comPort.load()),
+            static_cast<unsigned int>(comMgr.logToFile),
+            static_cast<unsigned int>(comMgr.chartTime),
+            static_cast<unsigned int>(comMgr.showHistory),
+            static_cast<unsigned int>(comMgr.sound),
+            static_cast<unsigned int>(comMgr.maximize),
+            static_cast<unsigned int>(comMgr.pen1Color),
+            static_cast<unsigned int>(comMgr.pen2Color)};
+}
+
+void storeSetting(int index, unsigned int v)
+{
+    const int i = static_cast<int>(v);
+    switch (index) {
+    case 0: comMgr.comPort.store(i); break;
+    case 1: comMgr.logToFile = i; break;
+    case 2: comMgr.chartTime = ChartTimeFrom32(v); break;
+    case 3: comMgr.showHistory = i; break;
+    case 4: comMgr.sound = i; break;
+    case 5: comMgr.maximize = i; break;
+    case 6: comMgr.pen1Color = i; break;
+    case 7: comMgr.pen2Color = i; break;
+    default: break;
+    }
+}
+
+void logInfo(const char *text)
+{
+    SendStat(HIST_INFO, text, 0, 0);
+}
+
+// The four manual-range inputs of the chart page.
+void dimManualRanges(int dimmed)
+{
+    for (int ctrl : {CHARTTAB_MIN1, CHARTTAB_MAX1, CHARTTAB_MIN2, CHARTTAB_MAX2})
+        SetCtrlAttribute(chartTab, ctrl, ATTR_DIMMED, dimmed ? 1 : 0);
+}
+
+// True when the chart's manual range on the chart page is usable: the upper
+// bound strictly above the lower one.
+bool rangeIsGood(int panel, int lowerCtrl, int upperCtrl)
+{
+    float lower = 0, upper = 0;
+    GetCtrlVal(panel, lowerCtrl, &lower);
+    GetCtrlVal(panel, upperCtrl, &upper);
+    return upper > lower;
+}
+
+// Sets a control from an int field; a ring or list without the value keeps
+// its selection.
+void showInt(int panel, int ctrl, int value)
+{
+    SetCtrlVal(panel, ctrl, value);
+}
+
+// Applies one chart's option and, when it is off and auto-scale is off, its
+// manual range. The option is the chart's own y autoscaling: while it is on
+// the chart follows its points and no range is set here.
+void applyChartOption(int option, int chartCtrl, int companionCtrl, float manualMin,
+                      float manualMax, float &chartMin, float &chartMax)
+{
+    if (option) {
+        SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0.0, 0.0);
+        SetCtrlAttribute(mainPanel, companionCtrl, ATTR_VISIBLE, 1);
+        return;
+    }
+    SetCtrlAttribute(mainPanel, companionCtrl, ATTR_VISIBLE, 0);
+    if (!comMgr.autoScale) {
+        SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_MANUAL, manualMin, manualMax);
+        chartMin = manualMin;
+        chartMax = manualMax;
+        logInfo("AutoScale is OFF!");
+    } else if (chartMax > chartMin) {
+        // Back to the range the chart was last scaled to (none before the
+        // first scaling: the chart keeps what it shows).
+        SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_MANUAL, chartMin, chartMax);
+    }
+}
+
+// The port number that a SERIALCOMM data text gives: the decimal number that
+// begins after its first three characters, at most 10 characters of it.
+int portNumberOf(const char *data, size_t length)
+{
+    if (length <= 3)
+        return 0;
+    char digits[11] = {};
+    std::memcpy(digits, data + 3, std::min<size_t>(10, length - 3));
+    double v = std::strtod(digits, nullptr);
+    if (!(v > -2147483648.0 && v < 2147483648.0))
+        return 0;
+    return static_cast<int>(v);
+}
+
+// "COM" within the first 50 characters of the data, in any letter case.
+bool mentionsCom(const char *data, size_t length)
+{
+    const size_t span = std::min<size_t>(50, length);
+    for (size_t i = 0; i + 3 <= span; ++i)
+        if (std::toupper(static_cast<unsigned char>(data[i])) == 'C' &&
+            std::toupper(static_cast<unsigned char>(data[i + 1])) == 'O' &&
+            std::toupper(static_cast<unsigned char>(data[i + 2])) == 'M')
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- registry
+
+void GetStartUpParms(void)
+{
+    const Edition &edition = CurrentEdition();
+    int count = -1;
+    int rc = RegQueryInfoOnKey(REGKEY_HKLM, edition.registrySubKey, nullptr, &count, nullptr,
+                               nullptr, nullptr);
+    if (rc != 0 || count != edition.registryValueCount) {
+        MyMessageBox("Warning", "Some program information could not be retrieved. Defaults will be used.",
+                     1, HIST_WARN);
+        return;
+    }
+    // A value that is missing or of another type keeps its default.
+    int index = 0;
+    for (const char *name : kSettingsValueNames) {
+        unsigned int v = 0;
+        if (RegReadULong(REGKEY_HKLM, edition.registrySubKey, name, &v, 0) == 0)
+            storeSetting(index, v);
+        ++index;
+    }
+}
+
+void SaveStartUpParms(void)
+{
+    const Edition &edition = CurrentEdition();
+    const std::array<unsigned int, 8> values = settingsValues();
+    bool failed = false;
+    int index = 0;
+    for (const char *name : kSettingsValueNames) {
+        if (RegWriteULong(REGKEY_HKLM, edition.registrySubKey, name, values[index], 0) != 0)
+            failed = true;
+        ++index;
+    }
+    if (failed)
+        MyMessageBox("Error", "Some program information could not be saved.", 1, HIST_ERR);
+}
+
+int DetectSerialPorts(void)
+{
+    int count = 0;
+    if (RegQueryInfoOnKey(REGKEY_HKLM, kSerialPortKey, nullptr, &count, nullptr, nullptr,
+                          nullptr) != 0)
+        return -1;
+    ClearListCtrl(genTab, GENTAB_COM);
+    int listed = 0;
+    for (int i = 0; i < count; ++i) {
+        char name[260] = {};
+        unsigned char data[512] = {};
+        int nameSize = sizeof name;
+        unsigned int dataSize = sizeof data;
+        int valueType = 0;
+        if (RegEnumerateValue(REGKEY_HKLM, kSerialPortKey, i, name, &nameSize, data, &dataSize,
+                              &valueType) != 0)
+            break;
+        if (valueType != REG_SZ)
+            continue;
+        data[sizeof data - 1] = 0;
+        const char *text = reinterpret_cast<const char *>(data);
+        const size_t length = std::strlen(text);
+        if (!mentionsCom(text, length))
+            continue;
+        InsertListItem(genTab, GENTAB_COM, -1, text, portNumberOf(text, length));
+        ++listed;
+    }
+    return listed;
+}
+
+// ---------------------------------------------------------------- the dialog
+
+int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*/,
+               int /*eventData1*/, int /*eventData2*/)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 0, &genTab);
+    GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 1, &chartTab);
+    GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 2, &scaleTab);
+    SetActiveTabPage(settingsPanel, SETTINGS_TAB, 0);
+    chartTimeTextCtrl = CHARTTAB_TOTAL;
+
+    DetectSerialPorts();
+    int index = -1;
+    if (GetIndexFromValue(genTab, GENTAB_COM, &index, comMgr.comPort.load()) != 0 || index < 0) {
+        MyMessageBox("Settings", "Your original COM port selection was not found, using COM1", 0, 0);
+        showInt(genTab, GENTAB_COM, 1);
+    } else {
+        SetCtrlIndex(genTab, GENTAB_COM, index);
+    }
+
+    showInt(genTab, GENTAB_SOUND, comMgr.sound);
+    // Every unit code other than 1 is Fahrenheit, shown as its item.
+    if (SetCtrlVal(genTab, GENTAB_TEMPUNIT, static_cast<int>(comMgr.tempUnit)) != 0)
+        SetCtrlVal(genTab, GENTAB_TEMPUNIT, 0);
+    showInt(genTab, GENTAB_HUMUNIT, comMgr.humUnit);
+    showInt(genTab, GENTAB_HISTORY, comMgr.showHistory);
+    showInt(genTab, GENTAB_MAXIMIZE, comMgr.maximize);
+    showInt(genTab, GENTAB_LOGTOFILE, comMgr.logToFile);
+
+    showInt(chartTab, CHARTTAB_TIME, comMgr.chartTime);
+    if (const ChartTimeRow *row = FindChartTime(comMgr.chartTime))
+        SetCtrlVal(chartTab, CHARTTAB_TOTAL, row->settingsText);
+    showInt(chartTab, CHARTTAB_AUTOSCALE, comMgr.autoScale);
+    showInt(chartTab, CHARTTAB_OPTION1, comMgr.chartOption);
+    showInt(chartTab, CHARTTAB_OPTION2, comMgr.chartOption2);
+    SetCtrlVal(chartTab, CHARTTAB_MIN1, static_cast<double>(comMgr.chartMin));
+    SetCtrlVal(chartTab, CHARTTAB_MAX1, static_cast<double>(comMgr.chartMax));
+    SetCtrlVal(chartTab, CHARTTAB_MIN2, static_cast<double>(comMgr.chartMin2));
+    SetCtrlVal(chartTab, CHARTTAB_MAX2, static_cast<double>(comMgr.chartMax2));
+    showInt(chartTab, CHARTTAB_PEN1, comMgr.pen1Color);
+    showInt(chartTab, CHARTTAB_PEN2, comMgr.pen2Color);
+    dimManualRanges(comMgr.autoScale);
+
+    showInt(scaleTab, SCALETAB_UPPERTOP, comMgr.upperPenTop);
+    showInt(scaleTab, SCALETAB_UPPERBOTTOM, comMgr.upperPenBottom);
+    showInt(scaleTab, SCALETAB_LOWERTOP, comMgr.lowerPenTop);
+    showInt(scaleTab, SCALETAB_LOWERBOTTOM, comMgr.lowerPenBottom);
+    showInt(scaleTab, SCALETAB_CAL33, comMgr.cal33);
+    showInt(scaleTab, SCALETAB_CAL75, comMgr.cal75);
+
+    InstallPopup(settingsPanel);
+    return 0;
+}
+
+int SettingsOkCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*/,
+                 int /*eventData1*/, int /*eventData2*/)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (comMgr.settingsInvalid) {
+        MyMessageBox("Settings", "Please review your settings and correct if necessary!", 0, 0);
+        return 0;
+    }
+    DisplayMagicMsg("Please wait...");
+    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 0);
+    ProcessSystemEvents();
+
+    // An empty port list (or an unreadable control) keeps what is in force.
+    int newCom = comMgr.comPort.load();
+    int newSound = comMgr.sound;
+    int newTempUnit = comMgr.tempUnit;
+    int newHumUnit = comMgr.humUnit;
+    int newChartTime = comMgr.chartTime;
+    int newPen1 = comMgr.pen1Color;
+    int newPen2 = comMgr.pen2Color;
+    GetCtrlVal(genTab, GENTAB_COM, &newCom);
+    GetCtrlVal(genTab, GENTAB_SOUND, &newSound);
+    GetCtrlVal(genTab, GENTAB_TEMPUNIT, &newTempUnit);
+    GetCtrlVal(genTab, GENTAB_HUMUNIT, &newHumUnit);
+    GetCtrlVal(genTab, GENTAB_HISTORY, &comMgr.showHistory);
+    GetCtrlVal(genTab, GENTAB_MAXIMIZE, &comMgr.maximize);
+    GetCtrlVal(genTab, GENTAB_LOGTOFILE, &comMgr.logToFile);
+    GetCtrlVal(chartTab, CHARTTAB_TIME, &newChartTime);
+    GetCtrlVal(chartTab, CHARTTAB_AUTOSCALE, &comMgr.autoScale);
+    GetCtrlVal(chartTab, CHARTTAB_OPTION1, &comMgr.chartOption);
+    GetCtrlVal(chartTab, CHARTTAB_OPTION2, &comMgr.chartOption2);
+    GetCtrlVal(chartTab, CHARTTAB_MIN1, &comMgr.manualMin);
+    GetCtrlVal(chartTab, CHARTTAB_MAX1, &comMgr.manualMax);
+    GetCtrlVal(chartTab, CHARTTAB_MIN2, &comMgr.manualMin2);
+    GetCtrlVal(chartTab, CHARTTAB_MAX2, &comMgr.manualMax2);
+    GetCtrlVal(chartTab, CHARTTAB_PEN1, &newPen1);
+    GetCtrlVal(chartTab, CHARTTAB_PEN2, &newPen2);
+
+    if (newCom != comMgr.comPort.load()) {
+        CloseCom(comMgr.comPort.load());
+        comMgr.comPort.store(newCom);
+        char line[64];
+        std::snprintf(line, sizeof line, "Global COM port change to: COM%d", newCom);
+        logInfo(line);
+        OpenTheComport(newCom, 9600);  // a failure is reported by the link
+    }
+
+    if (newSound != comMgr.sound) {
+        comMgr.sound = newSound;
+        if (newSound == 1) {
+            logInfo("Global sound enable change: ENABLED");
+        } else {
+            StopPCSound();
+            logInfo("Global sound enable change: DISABLED");
+        }
+    }
+
+    const std::uint16_t chartTime = ChartTimeFrom32(static_cast<std::uint32_t>(newChartTime));
+    if (chartTime != comMgr.chartTime) {
+        comMgr.chartTime = chartTime;
+        if (const ChartTimeRow *row = FindChartTime(chartTime)) {
+            ApplyChartTime();
+            std::string line = std::string("Global chart time change to: ") + row->xAxisName;
+            logInfo(line.c_str());
+        }
+    }
+
+    if (newHumUnit != comMgr.humUnit) {
+        comMgr.humUnit = static_cast<std::uint8_t>(newHumUnit);
+        ChangeUnitsHum(comMgr.humUnit);
+        ScaleChartHum();
+    }
+
+    // Every code other than 1 means Fahrenheit: a code the recorder gave
+    // (2, say) shown as Fahrenheit and left so is no change.
+    if ((newTempUnit == 1) != (comMgr.tempUnit == 1)) {
+        comMgr.tempUnit = static_cast<std::uint8_t>(newTempUnit);
+        ChangeUnitsTemp(comMgr.tempUnit);
+        ScaleChartTemp();
+    }
+
+    dimManualRanges(comMgr.autoScale);
+
+    applyChartOption(comMgr.chartOption, PANEL_CHART1, PANEL_COMP1, comMgr.manualMin,
+                     comMgr.manualMax, comMgr.chartMin, comMgr.chartMax);
+    applyChartOption(comMgr.chartOption2, PANEL_CHART2, PANEL_COMP2, comMgr.manualMin2,
+                     comMgr.manualMax2, comMgr.chartMin2, comMgr.chartMax2);
+
+    if (newPen1 != comMgr.pen1Color) {
+        comMgr.pen1Color = newPen1;
+        logInfo("Pen 1 color change");
+        SetTraceAttribute(mainPanel, PANEL_CHART1, 1, ATTR_TRACE_COLOR, newPen1);
+    }
+    if (newPen2 != comMgr.pen2Color) {
+        comMgr.pen2Color = newPen2;
+        logInfo("Pen 2 color change");
+        SetTraceAttribute(mainPanel, PANEL_CHART2, 1, ATTR_TRACE_COLOR, newPen2);
+    }
+
+    if (comMgr.showHistory)
+        ShowHistoryPanel();
+    else if (historyHandle > 0)
+        HidePanel(historyHandle);
+
+    HideMagicMsg();
+    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
+    HidePanel(settingsPanel);
+    return 0;
+}
+
+int MSP430Cancel(int /*panel*/, int /*control*/, int event, void * /*callbackData*/,
+                 int /*eventData1*/, int /*eventData2*/)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    HidePanel(settingsPanel);
+    comMgr.settingsInvalid = 0;
+    return 0;
+}
+
+int AutoScaleCheck(int panel, int control, int event, void * /*callbackData*/,
+                   int /*eventData1*/, int /*eventData2*/)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    int on = 0;
+    GetCtrlVal(panel, control, &on);
+    dimManualRanges(on);
+    if (on) {
+        comMgr.settingsInvalid = 0;
+        return 0;
+    }
+    bool bad = false;
+    for (auto [lower, upper] : {std::pair{CHARTTAB_MIN1, CHARTTAB_MAX1},
+                                std::pair{CHARTTAB_MIN2, CHARTTAB_MAX2}}) {
+        if (!rangeIsGood(panel, lower, upper)) {
+            MyMessageBox("Problem", "Lower value must be lower than the upper value!", 0, 0);
+            bad = true;
+        }
+    }
+    comMgr.settingsInvalid = bad ? 1 : 0;
+    return 0;
+}
+
+namespace {
+int checkRange(int panel, int event, int lowerCtrl, int upperCtrl)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (rangeIsGood(panel, lowerCtrl, upperCtrl)) {
+        comMgr.settingsInvalid = 0;
+    } else {
+        MyMessageBox("Error", "Lower value must be lower than the upper value!", 0, 0);
+        comMgr.settingsInvalid = 1;
+    }
+    return 0;
+}
+} // namespace
+
+int ChartRange(int panel, int /*control*/, int event, void * /*callbackData*/,
+               int /*eventData1*/, int /*eventData2*/)
+{
+    return checkRange(panel, event, CHARTTAB_MIN1, CHARTTAB_MAX1);
+}
+
+int ChartRange2(int panel, int /*control*/, int event, void * /*callbackData*/,
+                int /*eventData1*/, int /*eventData2*/)
+{
+    return checkRange(panel, event, CHARTTAB_MIN2, CHARTTAB_MAX2);
+}
+
+int AdcComSelect(int, int, int, void *, int, int)
+{
+    return 0;
+}
+
+namespace {
+// Callbacks named in the settings panel's definitions (the chart page's ring
+// and the unit selectors belong to the chart module).
+[[maybe_unused]] const bool callbacksRegistered = [] {
+    RegisterCallback("SettingsCB", static_cast<CtrlCallbackPtr>(SettingsCB));
+    RegisterCallback("SettingsOkCB", static_cast<CtrlCallbackPtr>(SettingsOkCB));
+    RegisterCallback("MSP430Cancel", static_cast<CtrlCallbackPtr>(MSP430Cancel));
+    RegisterCallback("AutoScaleCheck", static_cast<CtrlCallbackPtr>(AutoScaleCheck));
+    RegisterCallback("ChartRange", static_cast<CtrlCallbackPtr>(ChartRange));
+    RegisterCallback("ChartRange2", static_cast<CtrlCallbackPtr>(ChartRange2));
+    RegisterCallback("AdcComSelect", static_cast<CtrlCallbackPtr>(AdcComSelect));
+    RegisterCallback("ChartTime", static_cast<CtrlCallbackPtr>(ChartTime));
+    RegisterCallback("UnitSelect", static_cast<CtrlCallbackPtr>(UnitSelect));
+    RegisterCallback("UnitSelect2", static_cast<CtrlCallbackPtr>(UnitSelect2));
+    return true;
+}();
+} // namespace

@@ -1,0 +1,43 @@
+// The recorder program's settings: the eight values kept in the registry
+// from one start to the next, the serial-port list of the settings dialog,
+// and the settings dialog itself (panel SETTINGS of zelkfosk_settings_ids.h).
+// Everything here runs on the interface thread.
+//
+// GetStartUpParms and SaveStartUpParms are declared in startup.h.
+#pragma once
+
+#include "startup.h"
+
+// The registry values of the settings key, in the order of reading and of
+// writing.
+inline constexpr const char *kSettingsValueNames[] = {
+    "COM", "LOGTF", "CHRTT", "HIST", "SOUND", "MAXIMIZE", "PEN1COLOR", "PEN2COLOR",
+};
+
+// Fills the general page's COM-port list (genTab) from the system's serial
+// ports: label = port name, value = port number. Returns the number of items
+// listed, or -1 when the port list could not be read (the list keeps its
+// items then).
+int DetectSerialPorts(void);
+
+// Settings button of the main panel: fills the dialog from the device record
+// and shows it modally.
+int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1,
+               int eventData2);
+// OK: applies the dialog (refused while settingsInvalid is set).
+int SettingsOkCB(int panel, int control, int event, void *callbackData, int eventData1,
+                 int eventData2);
+// Cancel: hides the dialog and clears settingsInvalid; applies nothing.
+int MSP430Cancel(int panel, int control, int event, void *callbackData, int eventData1,
+                 int eventData2);
+// The auto-scale check box: dims the manual ranges, or checks both of them.
+int AutoScaleCheck(int panel, int control, int event, void *callbackData, int eventData1,
+                   int eventData2);
+// The manual range inputs of chart 1 and chart 2.
+int ChartRange(int panel, int control, int event, void *callbackData, int eventData1,
+               int eventData2);
+int ChartRange2(int panel, int control, int event, void *callbackData, int eventData1,
+                int eventData2);
+// The COM-port list's callback: does nothing.
+int AdcComSelect(int panel, int control, int event, void *callbackData, int eventData1,
+                 int eventData2);
