@@ -30,15 +30,26 @@ void BenchReport::add(const std::string &name, std::vector<double> samples, cons
     rows_.push_back(r);
 }
 
+void BenchReport::setP99Goal(const std::string &name, double goal)
+{
+    for (Row &r : rows_)
+        if (r.name == name) {
+            r.p99Goal = goal;
+            r.met = r.met && r.p99 < goal;
+        }
+}
+
 void BenchReport::print() const
 {
-    std::printf("%-34s %9s %9s %9s %10s %9s  %s\n", "figure", "median", "p99", "max", "goal", "samples",
+    std::printf("%-34s %9s %9s %9s %11s %9s  %s\n", "figure", "median", "p99", "max", "goal", "samples",
                 "met");
     for (const Row &r : rows_) {
         char goal[32] = "-";
         if (r.goal > 0)
-            std::snprintf(goal, sizeof goal, "< %.3g %s", r.goal, r.unit.c_str());
-        std::printf("%-34s %6.3f %s %6.3f %s %6.3f %s %10s %4d/%-4d  %s\n", r.name.c_str(), r.median,
+            std::snprintf(goal, sizeof goal, "med < %.3g", r.goal);
+        else if (r.p99Goal > 0)
+            std::snprintf(goal, sizeof goal, "p99 < %.3g", r.p99Goal);
+        std::printf("%-34s %6.3f %-2s %6.3f %-2s %6.3f %-2s %11s %4d/%-4d  %s\n", r.name.c_str(), r.median,
                     r.unit.c_str(), r.p99, r.unit.c_str(), r.max, r.unit.c_str(), goal, r.samples,
                     r.expected, r.met ? "yes" : "NO");
     }

@@ -1,7 +1,7 @@
 // korvo_bench: measures the figures that the programs have goals for and
 // prints them in one table. Not a test: the numbers depend on the machine.
 //
-//   korvo_bench [--rounds N]
+//   korvo_bench [--rounds N] [--handshakes N] [--run-seconds S]
 #include "bench_report.h"
 
 #include "interface.h"
@@ -13,13 +13,21 @@
 #include <unistd.h>
 
 void BenchLink(BenchReport &report, int rounds);
+void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 
 int main(int argc, char **argv)
 {
     int rounds = 1000;
-    for (int i = 1; i < argc; ++i)
+    int handshakes = 5;
+    double runSeconds = 180;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--handshakes") == 0 && i + 1 < argc)
+            handshakes = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--run-seconds") == 0 && i + 1 < argc)
+            runSeconds = std::max(3.0, std::atof(argv[++i]));
+    }
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The benchmark attaches its pseudo-terminals in a registry store of its
@@ -34,6 +42,7 @@ int main(int argc, char **argv)
         return 2;
     BenchReport report;
     BenchLink(report, rounds);
+    BenchRun(report, handshakes, runSeconds);
     report.print();
     CloseCVIRTE();
     std::error_code ec;
