@@ -1,0 +1,171 @@
+// Memory download and erase on the service page.
+#include "memory.h"
+
+#include "../ui/zelkfosk_settings_ids.h"
+#include "comms.h"
+#include "controls.h"
+#include "device_record.h"
+#include "dialogs.h"
+#include "fileio.h"
+#include "histbuf.h"
+#include "interface.h"
+#include "panels.h"
+#include "popups.h"
+#include "service.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+enum : int { CMD_MD = 20, CMD_MI = 21 };
+
+constexpr int ERASE_SPAN = 150;  // "done" is searched within these bytes
+constexpr double STEP_PAUSE = 1.0;
+constexpr double ERASE_DONE_PAUSE = 0.5;
+
+// Shows why the dump file failed, with the file system's reason.
+void fileFailed(int error)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "%s. Memory download aborted.", GetFmtIOErrorString(error));
+    MyMessageBox("Error", text, 1, HIST_ERR);
+}
+
+// True when something (a file, a folder, a link) is at the path already.
+bool pathTaken(const char *path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+enum class DumpEnd { COMPLETE, LINK_FAILED, WRITE_FAILED };
+
+// Reads the dump until the recorder falls silent, one 300-byte block per read
+// that brought data. After a failed write the rest is read and dropped, so
+// that it does not reach the next exchange.
+DumpEnd readDump(int file, int &writeError)
+{
+    const double deadline = Timer() + DOWNLOAD_TIME_LIMIT;
+    bool writing = true;
+    for (;;) {
+        const int r = GetPort();
+        if (r == 0)
+            return writing ? DumpEnd::COMPLETE : DumpEnd::WRITE_FAILED;
+        if (r != 1)
+            return writing ? DumpEnd::LINK_FAILED : DumpEnd::WRITE_FAILED;
+        if (writing && WriteFile(file, MsgRx.data(), MSG_RX_SIZE) != MSG_RX_SIZE) {
+            writeError = GetFmtIOError();
+            writing = false;
+        }
+        if (Timer() >= deadline)
+            return writing ? DumpEnd::LINK_FAILED : DumpEnd::WRITE_FAILED;
+    }
+}
+
+void block(int page, int mode)
+{
+    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, mode);
+    SetInputMode(page, VAL_ALL_OBJECTS, mode);
+}
+
+} // namespace
+
+int Download(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    char path[MAX_PATHNAME_LEN] = {};
+    const int chosen = FileSelectPopup("", ".txt", "", "Save Memory Dump", VAL_SAVE_BUTTON, 0, 1, 1,
+                                       0, path);
+    if (chosen != VAL_EXISTING_FILE_SELECTED && chosen != VAL_NEW_FILE_SELECTED)
+        return 0;
+    path[MAX_PATHNAME_LEN - 1] = '\0';
+
+    // The file is opened as it is, so that a file that cannot be written is
+    // reported before the question, and emptied only once the user agrees.
+    const bool existed = pathTaken(path);
+    int file = OpenFile(path, VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_ASCII);
+    if (file < 0) {
+        fileFailed(GetFmtIOError());
+        return 0;
+    }
+    if (!ConfirmPopup("Memory Download", "Memory content will be saved to the selected file, continue?")) {
+        CloseFile(file);
+        if (!existed) {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);  // only the file made here
+        }
+        return 0;
+    }
+    CloseFile(file);
+    file = OpenFile(path, VAL_READ_WRITE, VAL_TRUNCATE, VAL_ASCII);
+    if (file < 0) {
+        fileFailed(GetFmtIOError());
+        return 0;
+    }
+
+    block(panel, 0);
+    DisplayMagicMsg("Reading memory...");
+    Delay(STEP_PAUSE);
+    DumpEnd end = DumpEnd::LINK_FAILED;
+    int writeError = 0;
+    if (SendMsg(CMD_MD, 0)) {
+        DisplayMagicMsg("Download in progress...Please wait.");
+        end = readDump(file, writeError);
+    }
+
+    if (end == DumpEnd::COMPLETE) {
+        SetFilePtr(file, 0, VAL_FROM_START, nullptr);
+        ProcessSystemEvents();
+        Beep();
+        DisplayMagicMsg("Memory download complete!");
+        Delay(STEP_PAUSE);
+        HideMagicMsg();
+        block(panel, 1);
+        // The last chance for the file system to say that the data is not kept.
+        if (CloseFile(file) < 0)
+            fileFailed(GetFmtIOError());
+        return 0;
+    }
+    HideMagicMsg();
+    block(panel, 1);
+    CloseFile(file);  // what was written so far stays
+    if (end == DumpEnd::WRITE_FAILED)
+        fileFailed(writeError);
+    else
+        MyMessageBox("Warning", "Memory download ended!", 1, HIST_WARN);
+    return 0;
+}
+
+int Erase(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (!ConfirmPopup("Memory Erase", "Device memory content will be erased, continue?"))
+        return 0;
+    block(panel, 0);
+    DisplayMagicMsg("Erasing memory...");
+    const bool ok = SendMsg(CMD_MI, 0) && PollForWord("done", ERASE_SPAN, ERASE_EMPTY_POLLS) == POLL_FOUND;
+    if (ok) {
+        SetCtrlVal(panel, SCALETAB_MEMORY, "0");
+        DisplayMagicMsg("Memory erase complete!");
+        Delay(ERASE_DONE_PAUSE);
+        HideMagicMsg();
+        block(panel, 1);
+        return 0;
+    }
+    HideMagicMsg();
+    block(panel, 1);
+    MyMessageBox("Warning", "Memory erase ended or incomplete!", 1, HIST_WARN);
+    return 0;
+}
+
+namespace {
+[[maybe_unused]] const bool callbacksRegistered = [] {
+    RegisterCallback("Download", static_cast<CtrlCallbackPtr>(Download));
+    RegisterCallback("Erase", static_cast<CtrlCallbackPtr>(Erase));
+    return true;
+}();
+} // namespace

@@ -1,0 +1,353 @@
+// Pen scaling and humidity calibration on the service page.
+#include "service.h"
+
+#include "../ui/zelkfosk_settings_ids.h"
+#include "comms.h"
+#include "controls.h"
+#include "device_record.h"
+#include "dialogs.h"
+#include "histbuf.h"
+#include "identify.h"
+#include "interface.h"
+#include "panels.h"
+#include "popups.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+// Command codes of the temperature/humidity command table.
+enum : int {
+    CMD_PS = 8,
+    CMD_PUT = 9,
+    CMD_PUB = 10,
+    CMD_PLT = 11,
+    CMD_PLB = 12,
+    CMD_PR0 = 13,
+    CMD_PR1 = 14,
+    CMD_HC = 16,
+    CMD_HUL = 17,
+    CMD_HUH = 18,
+    CMD_HDEF = 19,
+};
+
+constexpr int FRAMED_SPAN = 50;   // framed replies are searched within these bytes
+constexpr int STEP_SPAN = 100;    // "75%RH" and "done"
+constexpr int WIDE_SPAN = 150;    // "rescaled", "00" and "default settings"
+constexpr double STEP_PAUSE = 1.0;
+constexpr double HOMING_PAUSE = 2.0;
+constexpr double RAW_READ_SECONDS = 1.0;
+
+constexpr std::array<int, 4> FACTORY_SCALES{120, 0, 120, 0};
+constexpr std::array<int, 4> SCALE_CTRLS{SCALETAB_UPPERTOP, SCALETAB_UPPERBOTTOM,
+                                         SCALETAB_LOWERTOP, SCALETAB_LOWERBOTTOM};
+
+const char *const RESCALE_FAILED = "Pen rescaling ended or incomplete!";
+const char *const CALIBRATION_FAILED = "Calibration ended or incomplete!";
+const char *const CALIBRATION_DONE = "Calibration complete!";
+
+// Sends a command and requires the word in its framed reply.
+bool framedStep(int code, int value, const char *word)
+{
+    return SendMsg(code, static_cast<float>(value)) && GetMsg() &&
+           FindTextInRx(word, FRAMED_SPAN) >= 0;
+}
+
+// Sends a command and requires the word in the first bytes of a raw reply.
+bool rawStep(int code, int value, const char *word, int span)
+{
+    return SendMsg(code, static_cast<float>(value)) && GetPort() == 1 &&
+           FindTextInRx(word, span) >= 0;
+}
+
+int readInt(int panel, int control)
+{
+    int v = 0;
+    GetCtrlVal(panel, control, &v);
+    return v;
+}
+
+std::array<int, 4> storedScales()
+{
+    return {comMgr.upperPenTop, comMgr.upperPenBottom, comMgr.lowerPenTop, comMgr.lowerPenBottom};
+}
+
+void showStoredScales(int panel)
+{
+    const std::array<int, 4> s = storedScales();
+    for (size_t i = 0; i < s.size(); ++i)
+        SetCtrlVal(panel, SCALE_CTRLS[i], s[i]);
+}
+
+void showStoredCalibration(int panel)
+{
+    SetCtrlVal(panel, SCALETAB_CAL33, comMgr.cal33);
+    SetCtrlVal(panel, SCALETAB_CAL75, comMgr.cal75);
+}
+
+// What tells a user rescale from a factory reset.
+struct RescalePlan {
+    const char *question;
+    const char *questionText;
+    bool fromNumerics;       // false: the factory scales
+    const char *sendingText;
+    int homingCode;
+    const char *restoringText;
+    const char *infoFormat;  // four %d: the scales read back
+    const char *failTitle;
+};
+
+const RescalePlan USER_RESCALE{
+    "Rescale Pen", "Rescale pens with these settings?", true, "Sending parameters...", CMD_PR0,
+    "Restoring pens...",
+    "Pen scaling changed: upper pen top %d, bottom %d, and lower pen top %d, bottom %d", "Rescale"};
+
+const RescalePlan FACTORY_RESCALE{
+    "Reset Pen", "Reset pens to factory settings?", false, "Sending reset...", CMD_PR1,
+    "Restoring defaults...",
+    "Pen scaling changed: upper pen top at %d, upper pen bottom at %d, lower pen top at %d, "
+    "lower pen bottom at %d",
+    "Warning"};
+
+// The exchange of a rescale, from the first scale sent to the pens back in
+// place; false at the first step that fails.
+bool rescaleExchange(const RescalePlan &plan, const std::array<int, 4> &scales)
+{
+    static constexpr std::array<int, 4> codes{CMD_PUT, CMD_PUB, CMD_PLT, CMD_PLB};
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (!framedStep(codes[i], scales[i], "Pen Scale Set"))
+            return false;
+        if (i + 1 < codes.size())
+            Delay(STEP_PAUSE);
+    }
+    DisplayMagicMsg("Set home position...");
+    Delay(HOMING_PAUSE);
+    if (!SendMsg(plan.homingCode, 0))
+        return false;
+    if (PollForWord("rescaled", WIDE_SPAN, HOMING_EMPTY_POLLS) != POLL_FOUND)
+        return false;
+    Delay(HOMING_PAUSE);
+    DisplayMagicMsg(plan.restoringText);
+    // The scales come back zero-padded once the pens are in place.
+    if (!SendMsg(CMD_PS, 0))
+        return false;
+    return PollForWord("00", WIDE_SPAN, HOMING_EMPTY_POLLS) == POLL_FOUND;
+}
+
+int runRescale(int panel, const RescalePlan &plan)
+{
+    if (!ConfirmPopup(plan.question, plan.questionText))
+        return 0;
+    std::array<int, 4> scales = FACTORY_SCALES;
+    if (plan.fromNumerics)
+        for (size_t i = 0; i < scales.size(); ++i)
+            scales[i] = readInt(panel, SCALE_CTRLS[i]);
+
+    ServiceBusy busy(panel, plan.sendingText);
+    if (rescaleExchange(plan, scales)) {
+        DisplayMagicMsg("Rescaling complete!");
+        Delay(STEP_PAUSE);
+        CheckPenScale();
+        showStoredScales(panel);
+        const std::array<int, 4> s = storedScales();
+        char line[256];
+        std::snprintf(line, sizeof line, plan.infoFormat, s[0], s[1], s[2], s[3]);
+        SendStat(HIST_INFO, line, 0, 0);
+        busy.finish();
+        return 0;
+    }
+    busy.finish();
+    MyMessageBox(plan.failTitle, RESCALE_FAILED, 1, HIST_WARN);
+    CheckPenScale();
+    showStoredScales(panel);
+    return 0;
+}
+
+// The end of a calibration: the values read back, shown and, on success,
+// logged; on failure one warning first.
+void finishCalibration(int panel, ServiceBusy &busy, bool ok)
+{
+    if (ok) {
+        DisplayMagicMsg(CALIBRATION_DONE);
+        CheckCalibration();
+        showStoredCalibration(panel);
+        char line[160];
+        std::snprintf(line, sizeof line, "Calibration parametrs changed: %d at 33%sRH and %d at 75%sRH",
+                      comMgr.cal33, "%", comMgr.cal75, "%");
+        SendStat(HIST_INFO, line, 0, 0);
+        busy.finish();
+        return;
+    }
+    busy.finish();
+    MyMessageBox("Warning", CALIBRATION_FAILED, 1, HIST_WARN);
+    CheckCalibration();
+    showStoredCalibration(panel);
+}
+
+// Pen-limit check of one numeric against its partner.
+void checkLimit(int panel, int self, int partner, bool isTop)
+{
+    const int v = readInt(panel, self);
+    const int other = readInt(panel, partner);
+    if (isTop && !(v > other)) {
+        MyMessageBox("Error", "Upper limit must be higher than lower limit!", 0, 0);
+        SetCtrlVal(panel, self, other + 1);
+    } else if (!isTop && !(v < other)) {
+        MyMessageBox("Error", "Lower limit must be lower than upper limit!", 0, 0);
+        SetCtrlVal(panel, self, other - 1);
+    }
+}
+
+bool isEnter(int keyCode)
+{
+    return (keyCode & (VAL_VKEY_MASK | VAL_ASCII_KEY_MASK)) == VAL_ENTER_VKEY;
+}
+
+int penLimit(int panel, int event, int keyCode, int self, int partner, bool isTop, int next)
+{
+    if (event == EVENT_COMMIT)
+        checkLimit(panel, self, partner, isTop);
+    else if (event == EVENT_KEYPRESS && next != 0 && isEnter(keyCode))
+        SetActiveCtrl(panel, next);
+    return 0;  // the key goes on to the control
+}
+
+} // namespace
+
+// ---- Busy state ------------------------------------------------------------------
+
+ServiceBusy::ServiceBusy(int page, const char *waitText) : page_(page)
+{
+    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 0);
+    SetInputMode(page_, VAL_ALL_OBJECTS, 0);
+    DisplayMagicMsg(waitText);
+}
+
+void ServiceBusy::finish()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    HideMagicMsg();
+    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
+    SetInputMode(page_, VAL_ALL_OBJECTS, 1);
+}
+
+// ---- Waiting for a word -------------------------------------------------------
+
+PollResult PollForWord(const char *word, int span, int emptyLimit)
+{
+    const double deadline = Timer() + emptyLimit * RAW_READ_SECONDS + POLL_TIME_MARGIN;
+    int empty = 0;
+    for (;;) {
+        ProcessSystemEvents();
+        const int r = GetPort();
+        if (r == 1) {
+            if (FindTextInRx(word, span) >= 0)
+                return POLL_FOUND;
+        } else if (r == 0) {
+            if (++empty >= emptyLimit)
+                return POLL_GAVE_UP;
+        } else {
+            return POLL_READ_ERROR;
+        }
+        if (Timer() >= deadline)
+            return POLL_GAVE_UP;
+    }
+}
+
+// ---- Service page buttons -------------------------------------------------------
+
+int RescalePen(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        runRescale(panel, USER_RESCALE);
+    return 0;
+}
+
+int RescaleReset(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        runRescale(panel, FACTORY_RESCALE);
+    return 0;
+}
+
+int CalibrationSet(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (!ConfirmPopup("Calibrate", "Calibrate with these settings?"))
+        return 0;
+    const int at33 = readInt(panel, SCALETAB_CAL33);
+    const int at75 = readInt(panel, SCALETAB_CAL75);
+    ServiceBusy busy(panel, "Sending parameters...");
+    bool ok = framedStep(CMD_HC, 0, "begin");
+    if (ok) {
+        Delay(STEP_PAUSE);
+        ok = rawStep(CMD_HUL, at33, "75%RH", STEP_SPAN);
+    }
+    if (ok) {
+        Delay(STEP_PAUSE);
+        ok = rawStep(CMD_HUH, at75, "done", STEP_SPAN);
+    }
+    if (ok)
+        Delay(STEP_PAUSE);
+    finishCalibration(panel, busy, ok);
+    return 0;
+}
+
+int CalibrationReset(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (!ConfirmPopup("Calibrate", "Reset calibration values to factory settings?"))
+        return 0;
+    ServiceBusy busy(panel, "Sending parameters...");
+    const bool ok = rawStep(CMD_HDEF, 0, "default settings", WIDE_SPAN);
+    if (ok) {
+        DisplayMagicMsg(CALIBRATION_DONE);
+        Delay(STEP_PAUSE);
+    }
+    finishCalibration(panel, busy, ok);
+    return 0;
+}
+
+// ---- Pen limits -------------------------------------------------------------------
+
+int PaperChartRangeUpper(int panel, int, int event, void *, int eventData1, int)
+{
+    return penLimit(panel, event, eventData1, SCALETAB_UPPERTOP, SCALETAB_UPPERBOTTOM, true,
+                    SCALETAB_UPPERBOTTOM);
+}
+
+int PaperChartRangeLower(int panel, int, int event, void *, int eventData1, int)
+{
+    return penLimit(panel, event, eventData1, SCALETAB_UPPERBOTTOM, SCALETAB_UPPERTOP, false,
+                    SCALETAB_LOWERTOP);
+}
+
+int PaperChartRangeUpper2(int panel, int, int event, void *, int eventData1, int)
+{
+    return penLimit(panel, event, eventData1, SCALETAB_LOWERTOP, SCALETAB_LOWERBOTTOM, true,
+                    SCALETAB_LOWERBOTTOM);
+}
+
+int PaperChartRangeLower2(int panel, int, int event, void *, int eventData1, int)
+{
+    return penLimit(panel, event, eventData1, SCALETAB_LOWERBOTTOM, SCALETAB_LOWERTOP, false, 0);
+}
+
+namespace {
+[[maybe_unused]] const bool callbacksRegistered = [] {
+    RegisterCallback("RescalePen", static_cast<CtrlCallbackPtr>(RescalePen));
+    RegisterCallback("RescaleReset", static_cast<CtrlCallbackPtr>(RescaleReset));
+    RegisterCallback("CalibrationSet", static_cast<CtrlCallbackPtr>(CalibrationSet));
+    RegisterCallback("CalibrationReset", static_cast<CtrlCallbackPtr>(CalibrationReset));
+    RegisterCallback("PaperChartRangeUpper", static_cast<CtrlCallbackPtr>(PaperChartRangeUpper));
+    RegisterCallback("PaperChartRangeLower", static_cast<CtrlCallbackPtr>(PaperChartRangeLower));
+    RegisterCallback("PaperChartRangeUpper2", static_cast<CtrlCallbackPtr>(PaperChartRangeUpper2));
+    RegisterCallback("PaperChartRangeLower2", static_cast<CtrlCallbackPtr>(PaperChartRangeLower2));
+    return true;
+}();
+} // namespace

@@ -1,0 +1,61 @@
+// Service operations of the settings dialog's service page (scaleTab): pen
+// scaling and its factory reset, humidity calibration and its factory reset,
+// and the checks that keep the entered pen limits consistent. The memory
+// download and erase are in memory.h. Everything here runs on the interface
+// thread; each operation runs to its end inside the button's callback.
+#pragma once
+
+// Empty polls after which a wait for the pens to home, or to come back, is
+// given up (one raw read of up to 1 s each).
+inline constexpr int HOMING_EMPTY_POLLS = 61;
+// Seconds added to the time that the empty polls would take, after which a
+// wait is given up even while the recorder keeps answering without the word.
+inline constexpr double POLL_TIME_MARGIN = 5.0;
+
+// Keeps the settings dialog and the service page from user input and shows
+// the wait message while an operation runs; finish() (or the end of its
+// scope) hides the message and gives the input back.
+class ServiceBusy {
+public:
+    ServiceBusy(int page, const char *waitText);
+    ~ServiceBusy() { finish(); }
+    ServiceBusy(const ServiceBusy &) = delete;
+    ServiceBusy &operator=(const ServiceBusy &) = delete;
+    void finish();
+
+private:
+    int page_;
+    bool active_ = true;
+};
+
+enum PollResult { POLL_FOUND = 1, POLL_GAVE_UP = 0, POLL_READ_ERROR = -1 };
+
+// Waits for a word from the recorder: processes pending events, reads a raw
+// reply (1 s) and looks for `word` in its first `span` bytes, over and over.
+// A poll that brings nothing counts; the `emptyLimit`-th such poll gives up.
+// A reply without the word is not counted, but the whole wait never lasts
+// longer than emptyLimit seconds plus POLL_TIME_MARGIN. A read error (the
+// device link has shown its popup) ends the wait at once.
+PollResult PollForWord(const char *word, int span, int emptyLimit);
+
+// Service page buttons (commit only).
+int RescalePen(int panel, int control, int event, void *callbackData, int eventData1,
+               int eventData2);
+int RescaleReset(int panel, int control, int event, void *callbackData, int eventData1,
+                 int eventData2);
+int CalibrationSet(int panel, int control, int event, void *callbackData, int eventData1,
+                   int eventData2);
+int CalibrationReset(int panel, int control, int event, void *callbackData, int eventData1,
+                     int eventData2);
+
+// The four pen-scale numerics: upper pen top and bottom, lower pen top and
+// bottom. On commit each keeps its top above its bottom; Enter moves the
+// focus on to the next numeric (not from the last one).
+int PaperChartRangeUpper(int panel, int control, int event, void *callbackData, int eventData1,
+                         int eventData2);
+int PaperChartRangeLower(int panel, int control, int event, void *callbackData, int eventData1,
+                         int eventData2);
+int PaperChartRangeUpper2(int panel, int control, int event, void *callbackData, int eventData1,
+                          int eventData2);
+int PaperChartRangeLower2(int panel, int control, int event, void *callbackData, int eventData1,
+                          int eventData2);
