@@ -3,6 +3,8 @@
 // its own name.
 #pragma once
 
+#include "panels.h"
+
 // Main panel.
 enum { PANEL = 1 };
 enum {
@@ -59,3 +61,48 @@ enum {
 };
 
 // Ids 60 to 99 belong to the settings panel (zelkfosk_settings_ids.h).
+
+KORVO_PANEL_IDS_PART(zelkfosk, main,
+                     {PANEL, 0, "PANEL"},
+                     {PANEL_GO, PANEL, "PANEL_GO"},
+                     {PANEL_SETTINGS, PANEL, "PANEL_SETTINGS"},
+                     {PANEL_ABOUTBTN, PANEL, "PANEL_ABOUTBTN"},
+                     {PANEL_QUIT, PANEL, "PANEL_QUIT"},
+                     {PANEL_PRINT1, PANEL, "PANEL_PRINT1"},
+                     {PANEL_PRINT2, PANEL, "PANEL_PRINT2"},
+                     {PANEL_CHART1, PANEL, "PANEL_CHART1"},
+                     {PANEL_CHART2, PANEL, "PANEL_CHART2"},
+                     {PANEL_TEMP, PANEL, "PANEL_TEMP"},
+                     {PANEL_HUM, PANEL, "PANEL_HUM"},
+                     {PANEL_TEMP_UNIT, PANEL, "PANEL_TEMP_UNIT"},
+                     {PANEL_HUM_UNIT, PANEL, "PANEL_HUM_UNIT"},
+                     {PANEL_LINK, PANEL, "PANEL_LINK"},
+                     {PANEL_ALM_TH, PANEL, "PANEL_ALM_TH"},
+                     {PANEL_ALM_TL, PANEL, "PANEL_ALM_TL"},
+                     {PANEL_ALM_HH, PANEL, "PANEL_ALM_HH"},
+                     {PANEL_ALM_HL, PANEL, "PANEL_ALM_HL"},
+                     {PANEL_SP_TL, PANEL, "PANEL_SP_TL"},
+                     {PANEL_SP_TH, PANEL, "PANEL_SP_TH"},
+                     {PANEL_SP_HL, PANEL, "PANEL_SP_HL"},
+                     {PANEL_SP_HH, PANEL, "PANEL_SP_HH"},
+                     {PANEL_WRAP1, PANEL, "PANEL_WRAP1"},
+                     {PANEL_WRAP2, PANEL, "PANEL_WRAP2"},
+                     {PANEL_RANGE1, PANEL, "PANEL_RANGE1"},
+                     {PANEL_RANGE2, PANEL, "PANEL_RANGE2"},
+                     {PANEL_LOGFULL, PANEL, "PANEL_LOGFULL"},
+                     {PANEL_TOTAL, PANEL, "PANEL_TOTAL"},
+                     {PANEL_INTERVAL, PANEL, "PANEL_INTERVAL"},
+                     {PANEL_COMP1, PANEL, "PANEL_COMP1"},
+                     {PANEL_COMP2, PANEL, "PANEL_COMP2"},
+                     {PANEL_TIMER, PANEL, "PANEL_TIMER"},
+                     {PANEL_BRAND, PANEL, "PANEL_BRAND"},
+                     {MENUBAR, PANEL, "MENUBAR"},
+                     {MENUBAR_VIEW, MENUBAR, "MENUBAR_VIEW"},
+                     {MENUBAR_VIEW_HISTORY, MENUBAR, "MENUBAR_VIEW_HISTORY"},
+                     {MENUBAR_SERVICE, MENUBAR, "MENUBAR_SERVICE"},
+                     {MENUBAR_SERVICE_PASSWORD, MENUBAR, "MENUBAR_SERVICE_PASSWORD"},
+                     {MENUBAR_HELP, MENUBAR, "MENUBAR_HELP"},
+                     {MENUBAR_HELP_TOPICS, MENUBAR, "MENUBAR_HELP_TOPICS"},
+                     {MENUBAR_HELP_ABOUT, MENUBAR, "MENUBAR_HELP_ABOUT"},
+                     {SPLASH, 0, "SPLASH"},
+                     {SPLASH_PICTURE, SPLASH, "SPLASH_PICTURE"});
