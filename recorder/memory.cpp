@@ -1,6 +1,8 @@
 // Memory download and erase on the service page.
 #include "memory.h"
 
+#include "command_table.h"
+
 #include "../ui/zelkfosk_settings_ids.h"
 #include "comms.h"
 #include "controls.h"
@@ -18,8 +20,6 @@
 #include <system_error>
 
 namespace {
-
-enum : int { CMD_MD = 20, CMD_MI = 21 };
 
 constexpr int ERASE_SPAN = 150;  // "done" is searched within these bytes
 constexpr double STEP_PAUSE = 1.0;

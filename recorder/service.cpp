@@ -1,6 +1,8 @@
 // Pen scaling and humidity calibration on the service page.
 #include "service.h"
 
+#include "command_table.h"
+
 #include "../ui/zelkfosk_settings_ids.h"
 #include "comms.h"
 #include "controls.h"
@@ -16,21 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-// Command codes of the temperature/humidity command table.
-enum : int {
-    CMD_PS = 8,
-    CMD_PUT = 9,
-    CMD_PUB = 10,
-    CMD_PLT = 11,
-    CMD_PLB = 12,
-    CMD_PR0 = 13,
-    CMD_PR1 = 14,
-    CMD_HC = 16,
-    CMD_HUL = 17,
-    CMD_HUH = 18,
-    CMD_HDEF = 19,
-};
 
 constexpr int FRAMED_SPAN = 50;   // framed replies are searched within these bytes
 constexpr int STEP_SPAN = 100;    // "75%RH" and "done"
