@@ -99,9 +99,9 @@ LevelStyle styleOf(int kind)
     return true;
 }();
 
-// Reads hist.dat (open as fileHandle) behind the lines in the list. Returns
-// true when the whole file was read as text.
-bool loadLines(int fileHandle)
+} // namespace
+
+bool LoadHistLines(int fileHandle, const std::function<void(const std::string &line)> &insert)
 {
     constexpr int lineLimit = 100;
     std::array<char, lineLimit + 1> buf{};
@@ -126,12 +126,11 @@ bool loadLines(int fileHandle)
                 c = ' ';
                 whole = false;
             }
-        InsertListItem(historyHandle, HISTORY_LIST, -1, line.c_str(), 0);
+        insert(line);
         ++loaded;
     }
     return whole;
 }
-} // namespace
 
 std::string FormatEventLine(int kind, const char *text, int code, int month, int day, int hour,
                             int minute)
@@ -232,7 +231,9 @@ int InitHistoryViewer(int saveOnClose, int timerOn)
             histfile = 0;
             result = 2;
         } else {
-            bool whole = loadLines(histfile);
+            bool whole = LoadHistLines(histfile, [](const std::string &line) {
+                InsertListItem(historyHandle, HISTORY_LIST, -1, line.c_str(), 0);
+            });
             histCount = listCount();
             CloseFile(histfile);
             histfile = 0;

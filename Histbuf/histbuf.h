@@ -62,6 +62,13 @@ std::string FormatEventLine(int kind, const char *text, int code, int month, int
 using HistObserver = std::function<void(int kind, const std::string &line)>;
 void SetHistObserver(HistObserver observer);
 
+// Reads the lines of hist.dat, open as fileHandle, as the load puts them in
+// the list: each line cut to its first 100 characters, NUL bytes as blanks,
+// at most HIST_LOAD_LIMIT lines; insert gets each line in file order. The
+// load ends at the end of the file or at a read error. Returns true when the
+// whole file was read as text (no read error, no NUL byte, not too long).
+bool LoadHistLines(int fileHandle, const std::function<void(const std::string &line)> &insert);
+
 // Name under which a hist.dat that could not be read whole (NUL bytes, a read
 // error, more lines than a history can hold) is kept before it is replaced.
 inline constexpr const char *HIST_DAMAGED_COPY = "hist.dat.bad";

@@ -66,6 +66,35 @@ int GetFromPort(int count);
 void Event_Char_Detect_Func(int port, int eventMask, void *callbackData);
 void commMessageBox(const char *title, int status, char log);
 
+// The framed reader's work on the bytes it has read, one byte at a time, so
+// that it can be checked without a port. The start character is looked for
+// in the first 50 bytes (each stored at index 0 of the buffer), then the body
+// goes from index 0 up, at most maxLen bytes, ended by a carriage return that
+// stays stored behind it.
+struct FrameScan {
+    char startChar = ';';
+    int maxLen = MSG_RX_SIZE;  // body bytes allowed, 0 to MSG_RX_SIZE
+    int searched = 0;          // bytes of the start search read so far
+    bool framed = false;       // the start character has come
+    int length = 0;            // body bytes stored so far
+};
+enum class FrameStep {
+    More,     // read the next byte
+    Done,     // the carriage return came: the body is `length` bytes
+    NoFrame,  // no start character in 50 bytes, or no carriage return in maxLen
+};
+FrameStep FrameReaderStep(FrameScan &scan, std::array<char, MSG_RX_SIZE> &buffer, char byte);
+
+// The raw reader's judgement of one read: what it returns, and the error
+// popup it shows first (popup false: none).
+struct RawReadVerdict {
+    int result;
+    bool popup;
+    int status;
+};
+// count: what the read returned; lastError: the port's last RS-232 error.
+RawReadVerdict JudgeRawRead(int count, int lastError);
+
 // Builds the command line for a code and its argument by the current
 // profile's table (mnemonic, decimal argument truncated toward zero, CR).
 // Returns the line's length, or 0 for a code outside the table.

@@ -35,40 +35,50 @@ int GetMsg(void)
     return n > 0 ? 1 : 0;
 }
 
+FrameStep FrameReaderStep(FrameScan &scan, std::array<char, MSG_RX_SIZE> &buffer, char byte)
+{
+    const int maxLen = std::clamp(scan.maxLen, 0, MSG_RX_SIZE);
+    if (!scan.framed) {
+        buffer[0] = byte;
+        ++scan.searched;
+        if (byte == scan.startChar) {
+            scan.framed = true;
+            scan.length = 0;
+            return maxLen > 0 ? FrameStep::More : FrameStep::NoFrame;
+        }
+        return scan.searched < START_SEARCH ? FrameStep::More : FrameStep::NoFrame;
+    }
+    if (scan.length >= maxLen)  // fed again after the end: nothing is stored
+        return FrameStep::NoFrame;
+    buffer[scan.length] = byte;
+    if (byte == '\r')
+        return FrameStep::Done;
+    ++scan.length;
+    return scan.length < maxLen ? FrameStep::More : FrameStep::NoFrame;
+}
+
 int GetMsgFromPort(int maxLen)
 {
     const int port = LinkPort();
-    const char start = CurrentLinkProfile().startChar;
-    maxLen = std::clamp(maxLen, 0, MSG_RX_SIZE);
-    int result = RS232_NO_FRAME;
+    FrameScan scan;
+    scan.startChar = CurrentLinkProfile().startChar;
+    scan.maxLen = std::clamp(maxLen, 0, MSG_RX_SIZE);
+    FrameStep step = FrameStep::More;
     {
         ComPortLock lock(port);
         MsgRx.fill(0);
-        bool framed = false;
-        for (int i = 0; i < START_SEARCH; ++i) {
-            int r = ComRd(port, &MsgRx[0], 1);
+        while (step == FrameStep::More) {
+            char byte = 0;
+            int r = ComRd(port, &byte, 1);
             if (r != 1)
                 return r;
-            if (MsgRx[0] == start) {
-                framed = true;
-                break;
-            }
-        }
-        if (framed) {
-            for (int k = 0; k < maxLen; ++k) {
-                int r = ComRd(port, &MsgRx[k], 1);
-                if (r != 1)
-                    return r;
-                if (MsgRx[k] == '\r') {
-                    result = k;
-                    break;
-                }
-            }
+            step = FrameReaderStep(scan, MsgRx, byte);
         }
     }
-    if (result == RS232_NO_FRAME)
-        showError("Error", RS232_NO_FRAME, 1);
-    return result;
+    if (step == FrameStep::Done)
+        return scan.length;
+    showError("Error", RS232_NO_FRAME, 1);
+    return RS232_NO_FRAME;
 }
 
 int GetPort(void)
@@ -88,16 +98,21 @@ int GetFromPort(int count)
         r = ComRd(port, MsgRx.data(), count);
         err = ReturnRS232Err();
     }
-    if (r < 0) {
-        showError("Error", err, 1);
-        return -1;
-    }
-    if (r == 0 && err == RS232_TIMEOUT)
-        return 0;
-    if (r > 0 && (err == RS232_TIMEOUT || err == 0))
-        return 1;
-    showError("Error", RS232_UNEXPECTED_READ_STATE, 1);
-    return RS232_UNEXPECTED_READ_STATE;
+    RawReadVerdict v = JudgeRawRead(r, err);
+    if (v.popup)
+        showError("Error", v.status, 1);
+    return v.result;
+}
+
+RawReadVerdict JudgeRawRead(int count, int lastError)
+{
+    if (count < 0)
+        return {-1, true, lastError};
+    if (count == 0 && lastError == RS232_TIMEOUT)
+        return {0, false, 0};  // nothing came
+    if (count > 0 && (lastError == RS232_TIMEOUT || lastError == 0))
+        return {1, false, 0};  // ended by count or by the time-out
+    return {RS232_UNEXPECTED_READ_STATE, true, RS232_UNEXPECTED_READ_STATE};
 }
 
 void Event_Char_Detect_Func(int portNumber, int, void *)

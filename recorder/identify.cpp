@@ -49,12 +49,56 @@ const char *const UNIT_C = "C";
 const char *const UNIT_F = "F";
 const char *const UNIT_RH = "%RH";
 
-// The bytes of MsgRx[from, from + length) as a text, cut to the buffer.
+// The bytes buf[from, from + length) as a text, cut to the size bytes of buf.
+std::string textIn(const char *buf, int size, int from, int length)
+{
+    size = std::max(size, 0);
+    from = std::clamp(from, 0, size);
+    length = std::clamp(length, 0, size - from);
+    return std::string(buf + from, static_cast<size_t>(length));
+}
+
 std::string rxText(int from, int length)
 {
-    from = std::clamp(from, 0, MSG_RX_SIZE);
-    length = std::clamp(length, 0, MSG_RX_SIZE - from);
-    return std::string(MsgRx.data() + from, static_cast<size_t>(length));
+    return textIn(MsgRx.data(), MSG_RX_SIZE, from, length);
+}
+
+// Index of the first `c` (ASCII case ignored) in buf[from, from + span) of
+// the size bytes of buf, or -1.
+int findIn(const char *buf, int size, char c, int from, int span)
+{
+    if (from < 0 || span <= 0 || from >= size)
+        return -1;
+    int end = std::min(size, from + std::min(span, size));
+    int lc = std::tolower(static_cast<unsigned char>(c));
+    for (int i = from; i < end; ++i)
+        if (std::tolower(static_cast<unsigned char>(buf[i])) == lc)
+            return i;
+    return -1;
+}
+
+// Index of the first occurrence of `text` lying wholly in buf[0, span), or -1.
+int findTextIn(const char *buf, int size, const char *text, int span)
+{
+    if (!text)
+        return -1;
+    const int n = static_cast<int>(std::strlen(text));
+    span = std::clamp(span, 0, std::max(size, 0));
+    for (int i = 0; i + n <= span; ++i) {
+        int k = 0;
+        while (k < n && std::tolower(static_cast<unsigned char>(buf[i + k])) ==
+                            std::tolower(static_cast<unsigned char>(text[k])))
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
+}
+
+double numberIn(const char *buf, int size, int from, int length)
+{
+    std::string text = textIn(buf, size, from, length);
+    return std::strtod(text.c_str(), nullptr);
 }
 
 // The body of a framed reply: the bytes before a carriage return found in
@@ -81,9 +125,7 @@ bool readIntRegister(int address, int &out)
     char text[20];
     if (!ReadRegister(address, text))
         return false;
-    int v = 0;
-    StrToInt(text, &v);  // a text that is no number reads as 0
-    out = v;
+    out = RegisterInt(text);
     return true;
 }
 
@@ -97,9 +139,7 @@ bool readSetpoint(int highAddress, float divisor, float &field)
     Delay(STEP_WAIT);
     if (!readIntRegister(highAddress + 1, low))
         return false;
-    std::uint32_t word = (static_cast<std::uint32_t>(high) * 256u) | static_cast<std::uint32_t>(low);
-    auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(word & 0xFFFFu));
-    storeSetpoint(field, static_cast<float>(value) / divisor);
+    storeSetpoint(field, SetpointFromBytes(high, low, divisor));
     return true;
 }
 
@@ -133,37 +173,17 @@ int handshakeFailed()
 
 int FindInRx(char c, int from, int span)
 {
-    if (from < 0 || span <= 0 || from >= MSG_RX_SIZE)
-        return -1;
-    int end = std::min(MSG_RX_SIZE, from + std::min(span, MSG_RX_SIZE));
-    int lc = std::tolower(static_cast<unsigned char>(c));
-    for (int i = from; i < end; ++i)
-        if (std::tolower(static_cast<unsigned char>(MsgRx[i])) == lc)
-            return i;
-    return -1;
+    return findIn(MsgRx.data(), MSG_RX_SIZE, c, from, span);
 }
 
 int FindTextInRx(const char *text, int span)
 {
-    if (!text)
-        return -1;
-    const int n = static_cast<int>(std::strlen(text));
-    span = std::clamp(span, 0, MSG_RX_SIZE);
-    for (int i = 0; i + n <= span; ++i) {
-        int k = 0;
-        while (k < n && std::tolower(static_cast<unsigned char>(MsgRx[i + k])) ==
-                            std::tolower(static_cast<unsigned char>(text[k])))
-            ++k;
-        if (k == n)
-            return i;
-    }
-    return -1;
+    return findTextIn(MsgRx.data(), MSG_RX_SIZE, text, span);
 }
 
 double RxNumber(int from, int length)
 {
-    std::string text = rxText(from, length);
-    return std::strtod(text.c_str(), nullptr);
+    return numberIn(MsgRx.data(), MSG_RX_SIZE, from, length);
 }
 
 std::int16_t Low16(double value)
@@ -195,6 +215,73 @@ float ToFloat(double value)
     return static_cast<float>(value);
 }
 
+// ---- Reply parsing ------------------------------------------------------------
+
+bool ParseRegisterEcho(const char *rx, int len, int address)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", address);
+    return findTextIn(rx, len, digits, REPLY_SPAN) >= 0;
+}
+
+bool ParseRegisterValue(const char *rx, int len, char (&value)[20])
+{
+    value[0] = '\0';
+    int cr = findIn(rx, len, '\r', 0, REPLY_SPAN);
+    if (cr < 0)
+        return false;
+    // A byte's value is a few digits; a longer text is no value of ours and
+    // is not cut down to one.
+    if (cr > VALUE_TEXT_MAX)
+        return false;
+    std::memcpy(value, rx, static_cast<size_t>(cr));
+    value[cr] = '\0';
+    return true;
+}
+
+int RegisterInt(const char *text)
+{
+    int v = 0;
+    StrToInt(text, &v);  // a text that is no number reads as 0
+    return v;
+}
+
+std::uint8_t RegisterUnitCode(const char *text)
+{
+    double v = std::strtod(text, nullptr);
+    return static_cast<std::uint8_t>(static_cast<std::uint16_t>(Low16(v)) & 0xFFu);
+}
+
+float SetpointFromBytes(int high, int low, float divisor)
+{
+    std::uint32_t word = (static_cast<std::uint32_t>(high) * 256u) | static_cast<std::uint32_t>(low);
+    auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(word & 0xFFFFu));
+    return static_cast<float>(value) / divisor;
+}
+
+int ParsePenScales(const char *rx, int len, int out[4])
+{
+    int start = 0;
+    for (int i = 0; i < 4; ++i) {
+        int end = findIn(rx, len, i < 3 ? ',' : '\r', start, REPLY_SPAN);
+        if (end < 0 || end - start > VALUE_TEXT_MAX)
+            return i;
+        out[i] = TruncToInt(numberIn(rx, len, start, end - start));
+        start = end + 1;
+    }
+    return 4;
+}
+
+bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75)
+{
+    int colon = findIn(rx, len, ':', 0, REPLY_SPAN);
+    if (colon < 0)
+        return false;
+    cal33 = TruncToInt(numberIn(rx, len, colon + 3, 5));
+    cal75 = TruncToInt(numberIn(rx, len, colon + 10, 5));
+    return true;
+}
+
 // ---- Memory reads -----------------------------------------------------------
 
 bool ReadRegister(int address, char (&value)[20])
@@ -203,24 +290,13 @@ bool ReadRegister(int address, char (&value)[20])
     if (!SendMsg(CMD_MA, static_cast<float>(address)))
         return false;
     GetMsg();  // the echo of the address is looked for, whatever the reader says
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", address);
-    if (FindTextInRx(digits, REPLY_SPAN) < 0)
+    if (!ParseRegisterEcho(MsgRx.data(), MSG_RX_SIZE, address))
         return false;
     if (!SendMsg(CMD_MO, 0))
         return false;
     if (!GetMsg())
         return false;
-    std::string body;
-    if (!framedBody(body))
-        return false;
-    // A byte's value is a few digits; a longer text is no value of ours and
-    // is not cut down to one.
-    if (body.size() > static_cast<size_t>(VALUE_TEXT_MAX))
-        return false;
-    std::memcpy(value, body.data(), body.size());
-    value[body.size()] = '\0';
-    return true;
+    return ParseRegisterValue(MsgRx.data(), MSG_RX_SIZE, value);
 }
 
 int CheckPenScale(void)
@@ -231,17 +307,14 @@ int CheckPenScale(void)
     };
     if (!SendMsg(CMD_PS, 0) || !GetMsg())
         return failed();
+    int scales[4] = {0, 0, 0, 0};
+    const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
+    // Fields read before a failure keep their new values.
     int *fields[4] = {&comMgr.upperPenTop, &comMgr.upperPenBottom, &comMgr.lowerPenTop,
                       &comMgr.lowerPenBottom};
-    int start = 0;
-    for (int i = 0; i < 4; ++i) {
-        int end = FindInRx(i < 3 ? ',' : '\r', start, REPLY_SPAN);
-        if (end < 0 || end - start > VALUE_TEXT_MAX)
-            return failed();
-        *fields[i] = TruncToInt(RxNumber(start, end - start));
-        start = end + 1;
-    }
-    return 1;
+    for (int i = 0; i < n; ++i)
+        *fields[i] = scales[i];
+    return n == 4 ? 1 : failed();
 }
 
 int CheckCalibration(void)
@@ -252,11 +325,11 @@ int CheckCalibration(void)
     };
     if (!SendMsg(CMD_HH, 0) || GetPort() != 1)
         return failed();
-    int colon = FindInRx(':', 0, REPLY_SPAN);
-    if (colon < 0)
+    int cal33 = 0, cal75 = 0;
+    if (!ParseCalibration(MsgRx.data(), MSG_RX_SIZE, cal33, cal75))
         return failed();
-    comMgr.cal33 = TruncToInt(RxNumber(colon + 3, 5));
-    comMgr.cal75 = TruncToInt(RxNumber(colon + 10, 5));
+    comMgr.cal33 = cal33;
+    comMgr.cal75 = cal75;
     return 1;
 }
 
@@ -280,9 +353,7 @@ int FindUnit(void)
     Delay(STEP_WAIT);
     char text[20];
     if (ReadRegister(35, text)) {
-        double v = std::strtod(text, nullptr);
-        // strtod, then an unsigned integer of which the unit keeps the low byte.
-        comMgr.tempUnit = static_cast<std::uint8_t>(static_cast<std::uint16_t>(Low16(v)) & 0xFFu);
+        comMgr.tempUnit = RegisterUnitCode(text);
     } else {
         warn("Using default engineering units!");
     }

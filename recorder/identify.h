@@ -26,6 +26,30 @@ bool ReadRegister(int address, char (&value)[20]);
 int CheckPenScale(void);
 int CheckCalibration(void);
 
+// The parsing of those replies, on a reply as the readers leave it in the
+// receive buffer: rx holds len bytes, and nothing beyond them is read.
+// "ma" echo: the address digits lie within the first 50 bytes.
+bool ParseRegisterEcho(const char *rx, int len, int address);
+// "mo" value text: the body before a carriage return found in the first 50
+// bytes; false without one, or when the text is longer than 19 characters.
+bool ParseRegisterValue(const char *rx, int len, char (&value)[20]);
+// A value text as a decimal integer (StrToInt); a text that is no number is 0.
+int RegisterInt(const char *text);
+// The temperature unit code of a value text: strtod, then the low byte of an
+// unsigned integer.
+std::uint8_t RegisterUnitCode(const char *text);
+// A setpoint from the values of its high and low byte registers: (high x 256)
+// OR low as a signed 16-bit number, divided by divisor.
+float SetpointFromBytes(int high, int low, float divisor);
+// "ps": four numbers separated by commas, the last ended by a carriage
+// return, each separator within 50 bytes from the start of its field and
+// each field at most 19 characters. Returns the number of fields read in
+// order into out; 4 when the reply is good.
+int ParsePenScales(const char *rx, int len, int out[4]);
+// "hh": the numbers in the 5 characters 3 and 10 characters behind the first
+// ':' of the first 50 bytes; false without a ':'.
+bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75);
+
 // Bounded reading of the receive buffer, which holds no terminating zero
 // after the receive callback: every search names its window.
 // Index of the first `c` in MsgRx[from, from + span), or -1.

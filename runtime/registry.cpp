@@ -44,11 +44,7 @@ namespace {
 constexpr const char *kHeader = "Windows Registry Editor Version 5.00";
 constexpr size_t kMaxStoreBytes = 4u * 1024u * 1024u;
 
-struct Key {
-    unsigned int root = REGKEY_HKLM;
-    std::string path;  // without leading or trailing backslashes
-    std::vector<RegStoredValue> values;
-};
+using Key = RegStoredKey;
 
 struct Store {
     std::vector<Key> keys;
@@ -296,8 +292,11 @@ std::string formatStore(const Store &s)
 {
     std::string out = std::string(kHeader) + "\r\n\r\n";
     for (const Key &k : s.keys) {
+        const char *root = rootName(k.root);
+        if (!root)  // no key of the store has another root
+            continue;
         out += "[";
-        out += rootName(k.root);
+        out += root;
         if (!k.path.empty())
             out += "\\" + k.path;
         out += "]\r\n";
@@ -549,6 +548,18 @@ unsigned int swapBytes(unsigned int v)
 }
 
 } // namespace
+
+bool RegParseStoreText(const std::string &text, std::vector<RegStoredKey> &keys)
+{
+    Store s = parseStore(text);
+    keys = std::move(s.keys);
+    return !s.damaged;
+}
+
+std::string RegFormatStoreText(const std::vector<RegStoredKey> &keys)
+{
+    return formatStore(Store{keys, false});
+}
 
 std::string RegistryStorePath(void)
 {

@@ -65,6 +65,21 @@ struct RegStoredValue {
 // False when the store has no such key.
 bool RegReadStoredKey(unsigned int rootKey, const char *subkeyName,
                       std::vector<RegStoredValue> &values);
+// The text of a store file and the keys it holds, in file order; for the
+// layer and for checking the parser without a file.
+struct RegStoredKey {
+    unsigned int root = REGKEY_HKLM;
+    std::string path;  // without leading or trailing backslashes
+    std::vector<RegStoredValue> values;
+};
+// Reads the text of a store file into keys (keys named twice are merged,
+// a value named twice keeps its first place and its last data). Never fails:
+// returns false when something in the text could not be read (the store is
+// damaged), and a text that does not begin with the header gives no keys.
+bool RegParseStoreText(const std::string &text, std::vector<RegStoredKey> &keys);
+// The text of a store file for keys, as the store writes it.
+std::string RegFormatStoreText(const std::vector<RegStoredKey> &keys);
+
 // Changes one key of the store in one locked read-modify-write: edit gets the
 // key's values (empty for a new key) and returns false to leave the file as
 // it is. Returns 0 or a registry error code.

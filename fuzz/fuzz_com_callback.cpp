@@ -1,0 +1,87 @@
+// The reply handler of a monitoring run on a receive buffer filled as the
+// receive callback fills it: the line's bytes from index 0, 0xFF up to the
+// 300th byte. Checks the request state that follows against the rule of the
+// usable reply (';' in the first 50 bytes, a carriage return within the 50
+// bytes from it, at least five characters between). No panels: the control
+// calls fail harmlessly.
+//
+// Input: byte 0 picks the request state (2 temperature, 3 humidity,
+// 4 status) and which alarms are armed; the rest is the line.
+#include "comms.h"
+#include "cycle.h"
+#include "device_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+int find(char c, int from, int span)
+{
+    const int end = std::min(MSG_RX_SIZE, from + span);
+    for (int i = from; i < end; ++i)
+        if (MsgRx[i] == c)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int request = 2 + data[0] % 3;
+    const int arms = data[0] / 3;
+    comMgr.state = STATE_MONITORING;
+    comMgr.highAlarmEnable = arms & 1;
+    comMgr.lowAlarmEnable = (arms >> 1) & 1;
+    comMgr.highAlarmEnable2 = (arms >> 2) & 1;
+    comMgr.lowAlarmEnable2 = (arms >> 3) & 1;
+    comMgr.hal = 30.0f;
+    comMgr.lal = 10.0f;
+    comMgr.hal2 = 80.0f;
+    comMgr.lal2 = 20.0f;
+    type = request;
+
+    const std::size_t n = std::min<std::size_t>(size - 1, MSG_RX_SIZE);
+    MsgRx.fill(static_cast<char>(0xFF));
+    if (n)
+        std::memcpy(MsgRx.data(), data + 1, n);
+
+    const int countdown = StatusCountdown();
+    ProcessComCallback();
+
+    const int start = find(';', 0, 50);
+    const int cr = start < 0 ? -1 : find('\r', start, 50);
+    const bool usable = cr >= 0 && cr - start >= 6;
+    const int next = type.load();
+    if (start < 0) {
+        check(next == request && StatusCountdown() == countdown);
+    } else if (request == REQ_TEMPERATURE) {
+        check(next == (usable ? REQ_HUMIDITY : REQ_TEMPERATURE));
+    } else if (request == REQ_HUMIDITY) {
+        if (!usable)
+            check(next == REQ_HUMIDITY && StatusCountdown() == countdown);
+        else if (countdown == 1)
+            check(next == REQ_STATUS && StatusCountdown() == 5);
+        else
+            check(next == REQ_TEMPERATURE && StatusCountdown() == countdown - 1);
+    } else {
+        check(next == REQ_TEMPERATURE);
+    }
+    check(StatusCountdown() >= 1 && StatusCountdown() <= 5);
+    // A temperature is a signed 16-bit number of tenths.
+    check(std::isfinite(comMgr.temperature) && std::fabs(comMgr.temperature) <= 3276.8f);
+    check(comMgr.state.load() == STATE_MONITORING);
+    return 0;
+}
