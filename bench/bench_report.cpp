@@ -39,20 +39,49 @@ void BenchReport::setP99Goal(const std::string &name, double goal)
         }
 }
 
+void BenchReport::addValue(const std::string &name, double value, const std::string &unit, double goal,
+                           bool measured)
+{
+    Row r;
+    r.name = name;
+    r.unit = unit;
+    r.single = true;
+    r.samples = measured ? 1 : 0;
+    r.expected = 1;
+    r.median = r.p99 = r.max = measured ? value : 0;
+    r.goal = goal;
+    r.met = measured && (goal <= 0 || value < goal);
+    rows_.push_back(r);
+}
+
+void BenchReport::addNote(const std::string &text)
+{
+    notes_.push_back(text);
+}
+
 void BenchReport::print() const
 {
     std::printf("%-34s %9s %9s %9s %11s %9s  %s\n", "figure", "median", "p99", "max", "goal", "samples",
                 "met");
     for (const Row &r : rows_) {
         char goal[32] = "-";
-        if (r.goal > 0)
+        if (r.single && r.goal > 0)
+            std::snprintf(goal, sizeof goal, "< %.3g", r.goal);
+        else if (r.goal > 0)
             std::snprintf(goal, sizeof goal, "med < %.3g", r.goal);
         else if (r.p99Goal > 0)
             std::snprintf(goal, sizeof goal, "p99 < %.3g", r.p99Goal);
+        if (r.single) {
+            std::printf("%-34s %6.3f %-2s %9s %9s %11s %4d/%-4d  %s\n", r.name.c_str(), r.median,
+                        r.unit.c_str(), "-", "-", goal, r.samples, r.expected, r.met ? "yes" : "NO");
+            continue;
+        }
         std::printf("%-34s %6.3f %-2s %6.3f %-2s %6.3f %-2s %11s %4d/%-4d  %s\n", r.name.c_str(), r.median,
                     r.unit.c_str(), r.p99, r.unit.c_str(), r.max, r.unit.c_str(), goal, r.samples,
                     r.expected, r.met ? "yes" : "NO");
     }
+    for (const std::string &n : notes_)
+        std::printf("  %s\n", n.c_str());
 }
 
 bool BenchReport::allMet() const

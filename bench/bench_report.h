@@ -12,6 +12,13 @@ public:
              double medianGoal, int expected);
     // A goal for the 99th percentile of a row already added.
     void setP99Goal(const std::string &name, double goal);
+    // Adds a row of one measured figure against an upper goal (goal <= 0:
+    // none); measured = false shows the figure as missing and not met.
+    void addValue(const std::string &name, double value, const std::string &unit, double goal,
+                  bool measured = true);
+    // A line printed under the table (how a figure was measured, where the
+    // time went).
+    void addNote(const std::string &text);
     void print() const;
     bool allMet() const;
 
@@ -21,6 +28,8 @@ private:
         double median = 0, p99 = 0, max = 0, goal = 0, p99Goal = 0;
         int samples = 0, expected = 0;
         bool met = true;
+        bool single = false;  // one figure: shown in the median column
     };
     std::vector<Row> rows_;
+    std::vector<std::string> notes_;
 };

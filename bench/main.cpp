@@ -1,7 +1,10 @@
 // korvo_bench: measures the figures that the programs have goals for and
 // prints them in one table. Not a test: the numbers depend on the machine.
 //
-//   korvo_bench [--rounds N] [--handshakes N] [--run-seconds S]
+//   korvo_bench [--rounds N] [--handshakes N] [--run-seconds S] [--program-seconds S]
+//
+// --program-child N (with --program-seconds) runs one case of BenchProgram
+// in this process and prints its figures; BenchProgram starts itself so.
 #include "bench_report.h"
 
 #include "interface.h"
@@ -14,12 +17,16 @@
 
 void BenchLink(BenchReport &report, int rounds);
 void BenchRun(BenchReport &report, int handshakes, double runSeconds);
+void BenchProgram(BenchReport &report, double seconds);
+int BenchProgramChild(int caseNumber, double seconds);
 
 int main(int argc, char **argv)
 {
     int rounds = 1000;
     int handshakes = 5;
     double runSeconds = 180;
+    double programSeconds = 60;
+    int programChild = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
@@ -27,6 +34,10 @@ int main(int argc, char **argv)
             handshakes = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--run-seconds") == 0 && i + 1 < argc)
             runSeconds = std::max(3.0, std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--program-seconds") == 0 && i + 1 < argc)
+            programSeconds = std::max(5.0, std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--program-child") == 0 && i + 1 < argc)
+            programChild = std::atoi(argv[++i]);
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -40,12 +51,19 @@ int main(int argc, char **argv)
         return 2;
     if (!InitCVIRTEEx(0, argv, 0))
         return 2;
+    std::error_code ec;
+    if (programChild) {
+        // The program closes the run-time when it ends.
+        int rc = BenchProgramChild(programChild, programSeconds);
+        std::filesystem::remove_all(tmpl, ec);
+        return rc;
+    }
     BenchReport report;
     BenchLink(report, rounds);
     BenchRun(report, handshakes, runSeconds);
+    BenchProgram(report, programSeconds);
     report.print();
     CloseCVIRTE();
-    std::error_code ec;
     std::filesystem::remove_all(tmpl, ec);
     return 0;
 }

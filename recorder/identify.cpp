@@ -3,6 +3,8 @@
 // accessors the rest of the program uses.
 #include "identify.h"
 
+#include "command_table.h"
+
 #include "alarms.h"
 #include "charts.h"
 #include "comms.h"
@@ -27,17 +29,6 @@
 #include <string>
 
 namespace {
-
-// Command codes of the temperature/humidity command table.
-enum : int {
-    CMD_SV = 1,
-    CMD_AT = 2,
-    CMD_AH = 3,
-    CMD_MA = 6,
-    CMD_MO = 7,
-    CMD_PS = 8,
-    CMD_HH = 15,
-};
 
 constexpr int REPLY_SPAN = 50;         // replies are searched within these bytes
 constexpr int VALUE_TEXT_MAX = 19;     // a register value text fits 20 bytes

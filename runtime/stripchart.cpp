@@ -16,7 +16,12 @@
 
 namespace {
 constexpr int kMaxTraces = 16;
+// Redraws are coalesced: a change of the chart's layout shows within 50 ms,
+// new points within a second. The charts take points up to ten times a
+// second, but a recorder's readings change at most once a second, and each
+// redraw of a full screen costs about a millisecond.
 constexpr int kReplotGapMs = 50;
+constexpr int kDataReplotGapMs = 1000;
 
 qint64 nowMs()
 {
@@ -172,7 +177,7 @@ void StripChartWidget::plot(const std::vector<double> &values)
     if (lower > 1)
         for (QCPGraph *g : graphs_)
             g->data()->removeBefore(lower - 1);
-    scheduleReplot();
+    scheduleReplot(kDataReplotGapMs);
 }
 
 void StripChartWidget::clear()
@@ -361,11 +366,11 @@ void StripChartWidget::setGridVisible(int axis, bool on)
     scheduleReplot();
 }
 
-void StripChartWidget::scheduleReplot()
+void StripChartWidget::scheduleReplot(int gapMs)
 {
-    if (replotTimer_.isActive())
+    const qint64 wait = std::max<qint64>(0, lastReplotMs_ + gapMs - nowMs());
+    if (replotTimer_.isActive() && replotTimer_.remainingTime() <= wait)
         return;
-    const qint64 wait = std::max<qint64>(0, lastReplotMs_ + kReplotGapMs - nowMs());
     replotTimer_.start(int(wait));
 }
 

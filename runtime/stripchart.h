@@ -147,7 +147,7 @@ public:
     QCustomPlot *customPlot() const { return plot_; }
 
 private:
-    void scheduleReplot();
+    void scheduleReplot(int gapMs = 50);
     void applyXRange();
     void applyTicker(int axis);
     void applyYAutoscale();

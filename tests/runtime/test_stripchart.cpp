@@ -248,10 +248,10 @@ TEST(StripChart, RedrawsAreCoalesced)
     int before = chart->replotCount();
     for (int i = 0; i < 1000; ++i)
         plotTick(chart.get(), float(i % 50));
-    PumpFor(0.2);
+    PumpFor(1.2);
     int redraws = chart->replotCount() - before;
     EXPECT_GE(redraws, 1);
-    EXPECT_LE(redraws, 6);  // at most one per 50 ms
+    EXPECT_LE(redraws, 2);  // new points redraw at most once a second
 }
 
 TEST(StripChartThreads, PointsFromTheTimerThreadArriveInOrder)

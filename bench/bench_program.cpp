@@ -1,0 +1,426 @@
+// zelkfosk's own cost during a monitoring run: the share of one core it takes
+// and the memory it holds at its peak.
+//
+// Each case runs in a process of its own (this benchmark started again with
+// --program-child), so its peak memory is the program's alone, not that of the
+// benchmarks run before it. That process runs the whole program - RecorderMain
+// with its real panels, timers, chart log and serial code - against the
+// simulated recorder on a pseudo-terminal; a small runner inside the event
+// loop waits for the start-up to finish, presses GO and answers the "Save Plot
+// Data" dialog through the popup seam, then stays out of the way (no polling)
+// while the run is measured. The process also holds the simulator's thread;
+// its share is listed beside the total, and not taken off it.
+//
+// The cases:
+//   1  the 1 hour chart time: a point on both charts every 0.1 s;
+//   2  the 32 day chart time: both charts hold a full frame (9920 points on
+//      each trace, 9921 per screen) before the window, and the plot timer is
+//      set to 0.1 s, so every point scrolls a full frame.
+#include "bench_report.h"
+
+#include "asynctimer.h"
+#include "controls.h"
+#include "device_record.h"
+#include "edition.h"
+#include "identify.h"
+#include "panels.h"
+#include "popup_script.h"
+#include "startup.h"
+#include "stripchart.h"
+#include "unitsim.h"
+
+#include "zelkfosk_main_ids.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int COM = 3;
+constexpr double CPU_GOAL_PERCENT = 0.5;
+constexpr double MEMORY_GOAL_MB = 80.0;
+constexpr double WARM_UP_SECONDS = 3.0;  // after GO (and the full frame), before the window
+constexpr int FRAME_POINTS = 9920;       // plots of one 32 day frame
+
+struct Case {
+    int number;
+    const char *title;
+    unsigned chartTime;  // CHRTT
+};
+const Case kCases[] = {
+    {1, "0.1 s plot", 1},
+    {2, "full 32-day frame", 32},
+};
+
+// ---- measuring the process itself --------------------------------------------
+
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+std::set<int> threadIds()
+{
+    std::set<int> ids;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator("/proc/self/task", ec))
+        ids.insert(std::atoi(e.path().filename().c_str()));
+    return ids;
+}
+
+// Seconds a thread has run: from schedstat (nanoseconds) where the kernel has
+// it, else utime + stime of its stat (clock ticks).
+double threadCpuSeconds(int tid)
+{
+    const std::string dir = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream sched(dir + "/schedstat");
+    unsigned long long ns = 0;
+    if (sched >> ns)
+        return double(ns) * 1e-9;
+    std::ifstream stat(dir + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // Fields from the state on: utime and stime are the 12th and 13th.
+    for (int i = 0; i < 11 && rest >> field; ++i) {
+    }
+    rest >> utime >> stime;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::map<int, double> threadTimes()
+{
+    std::map<int, double> t;
+    for (int tid : threadIds())
+        t[tid] = threadCpuSeconds(tid);
+    return t;
+}
+
+// A "Vm...:" line of /proc/self/status, in MB.
+double statusMb(const char *key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0)
+            return std::atof(line.c_str() + n) / 1024.0;
+    return 0;
+}
+
+// ---- the program's settings ----------------------------------------------------
+
+// The registry store with all eight settings, so the program starts without
+// its "defaults" warning, on our COM number and chart time.
+bool writeSettings(unsigned chartTime)
+{
+    const char *home = std::getenv("XDG_CONFIG_HOME");
+    if (!home)
+        return false;
+    fs::path dir = fs::path(home) / "korvo";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::ofstream out(dir / "system.reg", std::ios::binary | std::ios::trunc);
+    char values[512];
+    std::snprintf(values, sizeof values,
+                  "Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\FOSK]\r\n"
+                  "\"COM\"=dword:%08x\r\n"
+                  "\"LOGTF\"=dword:00000001\r\n"
+                  "\"CHRTT\"=dword:%08x\r\n"
+                  "\"HIST\"=dword:00000000\r\n"
+                  "\"SOUND\"=dword:00000000\r\n"
+                  "\"MAXIMIZE\"=dword:00000000\r\n"
+                  "\"PEN1COLOR\"=dword:00ff0000\r\n"
+                  "\"PEN2COLOR\"=dword:000000ff\r\n\r\n",
+                  unsigned(COM), chartTime);
+    out << values;
+    return bool(out);
+}
+
+// ---- the program's threads -----------------------------------------------------
+
+std::atomic<int> timerThreadId{0};
+
+int timerProbe(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_TIMER_TICK)
+        timerThreadId = int(gettid());
+    return 0;
+}
+
+StripChartWidget *chartOf(int control)
+{
+    return qobject_cast<StripChartWidget *>(ControlWidget(mainPanel, control));
+}
+
+// Both charts filled with a frame of points, as a run of 32 days leaves them
+// one point before the frame is full: readings that move, setpoints that hold.
+void plotFullFrame()
+{
+    std::vector<float> temp, hum;
+    temp.reserve(3 * FRAME_POINTS);
+    hum.reserve(3 * FRAME_POINTS);
+    for (int i = 0; i < FRAME_POINTS; ++i) {
+        const double phase = 2.0 * M_PI * i / 620.0;
+        temp.insert(temp.end(), {float(22.5 + 1.5 * std::sin(phase)), GetLal(), GetHal()});
+        hum.insert(hum.end(), {float(45.0 + 5.0 * std::cos(phase)), GetLal2(), GetHal2()});
+    }
+    PlotStripChart(mainPanel, PANEL_CHART1, temp.data(), int(temp.size()), 0, 0, VAL_FLOAT);
+    PlotStripChart(mainPanel, PANEL_CHART2, hum.data(), int(hum.size()), 0, 0, VAL_FLOAT);
+}
+
+// One case, in this process; prints its figures as "key value" lines.
+int runCase(const Case &c, double seconds)
+{
+    if (!writeSettings(c.chartTime)) {
+        std::printf("error no registry store\n");
+        return 1;
+    }
+    const std::set<int> before = threadIds();
+    unitsim::SimUnit sim;
+    std::set<int> simThreads;
+    for (int tid : threadIds())
+        if (!before.count(tid))
+            simThreads.insert(tid);
+    if (!sim.present() || sim.attach(COM) != COM) {
+        std::printf("error no simulated recorder\n");
+        return 1;
+    }
+    unitsim::Signal temp{22.5, 1.5, 120.0, 0.0, {}};
+    unitsim::Signal hum{45.0, 5.0, 90.0, 0.0, {}};
+    sim.fosk()->setTemperature(temp);
+    sim.fosk()->setHumidity(hum);
+    std::mutex txMutex;
+    double lastTx = 0;
+    sim.setTrace([&](const char *dir, const std::string &) {
+        if (std::strcmp(dir, "tx") == 0) {
+            std::lock_guard<std::mutex> g(txMutex);
+            lastTx = unitsim::steadySeconds();
+        }
+    });
+    auto settled = [&] {
+        std::lock_guard<std::mutex> g(txMutex);
+        return unitsim::steadySeconds() - lastTx > 0.4;
+    };
+    auto countAh = [&] {
+        const std::vector<std::string> cmds = sim.commands();
+        return std::count(cmds.begin(), cmds.end(), std::string("ah"));
+    };
+
+    PopupScript popups;
+    const std::string logPath = (fs::current_path() / "bench.log").string();
+
+    // The runner: start-up, GO, the full frame, the warm-up; then the window.
+    enum Phase { STARTING, WARMING, MEASURING, DONE } phase = STARTING;
+    std::string failure;
+    bool busy = false;
+    double phaseStart = unitsim::steadySeconds();
+    int probe = 0;
+    double cpu0 = 0, wall0 = 0;
+    std::map<int, double> threads0;
+    long long plots0 = 0;
+    int replots0 = 0;
+    size_t wire0 = 0;
+
+    auto finish = [&] {
+        const double wall = unitsim::steadySeconds() - wall0;
+        const double cpu = processCpuSeconds() - cpu0;
+        const std::map<int, double> threads1 = threadTimes();
+        const double hwm = statusMb("VmHWM:"), rss = statusMb("VmRSS:");
+        StripChartWidget *c1 = chartOf(PANEL_CHART1), *c2 = chartOf(PANEL_CHART2);
+        const long long plots = comMgr.plotCount.load() - plots0;
+        const int replots = c1 && c2 ? c1->replotCount() + c2->replotCount() - replots0 : 0;
+        const size_t wire = sim.commands().size() - wire0;
+        const bool running = comMgr.state.load() == STATE_MONITORING;
+
+        std::printf("cpu_percent %.4f\n", cpu / wall * 100.0);
+        std::printf("hwm_mb %.2f\n", hwm);
+        std::printf("note %.1f s window: %.3f s CPU, %lld plots, %d chart redraws, %zu requests, "
+                    "%s; VmRSS %.1f MB at its end\n",
+                    wall, cpu, plots, replots, wire, running ? "run still going" : "RUN ENDED", rss);
+        if (c1 && c2)
+            std::printf("note points per screen %d, points held per trace at the end %zu and %zu\n",
+                        c1->pointsPerScreen(), c1->traceData(1).size(), c2->traceData(1).size());
+        // Where the time went, by thread.
+        double interface = 0, simulator = 0, timer = 0, other = 0;
+        int others = 0;
+        for (const auto &[tid, t1] : threads1) {
+            auto it = threads0.find(tid);
+            const double t = t1 - (it == threads0.end() ? 0.0 : it->second);
+            if (tid == int(getpid()))
+                interface += t;
+            else if (simThreads.count(tid))
+                simulator += t;
+            else if (tid == timerThreadId.load())
+                timer += t;
+            else {
+                other += t;
+                ++others;
+            }
+        }
+        auto pct = [&](double t) { return t / wall * 100.0; };
+        std::printf("note by thread: interface %.3f %%, async timers %.3f %%, simulator %.3f %%, "
+                    "%d others (serial reader, Qt) %.3f %%\n",
+                    pct(interface), pct(timer), pct(simulator), others, pct(other));
+        if (!running)
+            std::printf("error the run ended during the window\n");
+    };
+
+    auto *runner = new QTimer(QCoreApplication::instance());
+    runner->setInterval(20);
+    QObject::connect(runner, &QTimer::timeout, runner, [&] {
+        if (busy || phase == DONE)
+            return;
+        busy = true;
+        const double now = unitsim::steadySeconds();
+        auto fail = [&](const std::string &why) {
+            failure = why;
+            phase = DONE;
+            runner->stop();
+            QuitRoutine();
+        };
+        switch (phase) {
+        case STARTING:
+            if (comMgr.state.load() == STATE_IDLE && countAh() >= 1 && settled()) {
+                if (probe == 0)
+                    probe = NewAsyncTimer(0.01, 1, 1, timerProbe, nullptr);
+                popups.push(VAL_NEW_FILE_SELECTED, logPath);
+                SimulateUserEvent(mainPanel, PANEL_GO, EVENT_COMMIT, 0, 0);
+                if (comMgr.state.load() != STATE_MONITORING) {
+                    fail("GO did not start a run");
+                    break;
+                }
+                if (c.number == 2) {
+                    plotFullFrame();
+                    SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_INTERVAL, 0.1);
+                }
+                phase = WARMING;
+                phaseStart = unitsim::steadySeconds();
+            } else if (now - phaseStart > 60.0) {
+                fail("the program did not come to idle with the recorder found");
+            }
+            break;
+        case WARMING:
+            if (now - phaseStart < WARM_UP_SECONDS)
+                break;
+            if (probe > 0) {
+                DiscardAsyncTimer(probe);
+                probe = 0;
+            }
+            // The window: the runner sleeps, the program runs on its own.
+            runner->stop();
+            phase = MEASURING;
+            if (StripChartWidget *c1 = chartOf(PANEL_CHART1), *c2 = chartOf(PANEL_CHART2); c1 && c2)
+                replots0 = c1->replotCount() + c2->replotCount();
+            plots0 = comMgr.plotCount.load();
+            wire0 = sim.commands().size();
+            threads0 = threadTimes();
+            wall0 = unitsim::steadySeconds();
+            cpu0 = processCpuSeconds();
+            QTimer::singleShot(int(seconds * 1000.0), Qt::PreciseTimer, runner, [&] {
+                finish();
+                phase = DONE;
+                QuitRoutine();
+            });
+            break;
+        default:
+            break;
+        }
+        busy = false;
+    });
+    runner->start();
+
+    UseEdition(FoskEdition());
+    char name[] = "zelkfosk";
+    char *argv[] = {name, nullptr};
+    const int rc = RecorderMain(1, argv);
+    // The run-time is closed now (and the runner with it).
+    if (rc != 0)
+        std::printf("error the program ended with %d\n", rc);
+    if (!failure.empty())
+        std::printf("error %s\n", failure.c_str());
+    for (const PopupRequest &r : popups.seen())
+        if (r.kind != "file")
+            std::printf("note popup during the case: %s: %s\n", r.title.c_str(), r.text.c_str());
+    std::fflush(stdout);
+    return failure.empty() && rc == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int BenchProgramChild(int caseNumber, double seconds)
+{
+    for (const Case &c : kCases)
+        if (c.number == caseNumber)
+            return runCase(c, seconds);
+    return 2;
+}
+
+void BenchProgram(BenchReport &report, double seconds)
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    for (const Case &c : kCases) {
+        double cpu = 0, hwm = 0;
+        bool haveCpu = false, haveHwm = false;
+        std::vector<std::string> notes;
+        if (n > 0) {
+            const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(c.number) +
+                                    " --program-seconds " + std::to_string(seconds);
+            if (FILE *p = popen(cmd.c_str(), "r")) {
+                char line[1024];
+                while (std::fgets(line, sizeof line, p)) {
+                    std::string s(line);
+                    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+                        s.pop_back();
+                    if (s.rfind("cpu_percent ", 0) == 0) {
+                        cpu = std::atof(s.c_str() + 12);
+                        haveCpu = true;
+                    } else if (s.rfind("hwm_mb ", 0) == 0) {
+                        hwm = std::atof(s.c_str() + 7);
+                        haveHwm = true;
+                    } else if (s.rfind("note ", 0) == 0) {
+                        notes.push_back(s.substr(5));
+                    } else if (s.rfind("error ", 0) == 0) {
+                        notes.push_back("FAILED: " + s.substr(6));
+                        haveCpu = haveHwm = false;
+                    }
+                }
+                const int status = pclose(p);
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    haveCpu = haveHwm = false;
+            }
+        }
+        report.addValue(std::string("zelkfosk CPU, ") + c.title, cpu, "%", CPU_GOAL_PERCENT, haveCpu);
+        report.addValue(std::string("zelkfosk VmHWM, ") + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
+        for (const std::string &note : notes)
+            report.addNote(std::string(c.title) + ": " + note);
+    }
+}
