@@ -118,6 +118,9 @@ void startRun(void)
 
     type = REQ_TEMPERATURE;
     if (!SendMsg(REQ_TEMPERATURE, 0)) {
+        // The port failed under us (the recorder unplugged, say): the next
+        // handshake opens it afresh instead of failing on it once more.
+        comMgr.reopenPort = 1;
         comMgr.state = STATE_IDLE;
         EnableUser();
         ResetDataToFile();
@@ -203,6 +206,9 @@ void PollUnitCleanup(int mode)
 {
     switch (mode) {
     case 0:
+        // Whatever failed, FIND opens the port afresh: a port whose device
+        // went away stays unusable until it is opened again.
+        comMgr.reopenPort = 1;
         EnableFind();
         if (comMgr.openSensor || comMgr.openSensor2)
             MyMessageBox("Warning", "Open sensor detected!", 1, HIST_WARN);

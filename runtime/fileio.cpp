@@ -202,7 +202,9 @@ int OpenFile(const char *fileName, int readWriteMode, int action, int fileType)
             flags |= O_APPEND;
     }
 
-    int fd = open(fileName, flags, 0666);
+    // Opened without blocking, so that neither the open nor a later read
+    // can wait for good on a pipe that nobody writes into.
+    int fd = open(fileName, flags | O_NONBLOCK, 0666);
     if (fd < 0)
         return failErrno();
     struct stat st{};
@@ -210,6 +212,13 @@ int OpenFile(const char *fileName, int readWriteMode, int action, int fileType)
         close(fd);
         return fail(FIO_ERR_IS_DIRECTORY);
     }
+    // A pipe or a socket is no file: refused like a folder. Files and
+    // devices are used as they are, with blocking reads and writes.
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        close(fd);
+        return fail(FIO_ERR_IO);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     auto f = std::make_shared<File>();
     f->fd = fd;

@@ -38,7 +38,7 @@ enum {
 };
 
 // Opens a file; returns its handle (>= 1) or a negative error code.
-// Directories are refused.
+// Directories, pipes and sockets are refused.
 int OpenFile(const char *fileName, int readWriteMode, int action, int fileType);
 
 // Closes the handle; 0 or a negative error code. The handle is gone even

@@ -103,6 +103,15 @@ int DeleteFile(const char *fileName)
 {
     if (!fileName || !*fileName)
         return UTIL_ERR_BAD_ARGUMENT;
+    // Only files go: a device, a pipe or a socket picked in a file dialog
+    // (/dev/null as a log, say) is not ours to remove, least of all as root.
+    struct stat st{};
+    if (lstat(fileName, &st) != 0)
+        return codeFromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return UTIL_ERR_IS_DIRECTORY;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return UTIL_ERR_ACCESS_DENIED;
     return unlink(fileName) == 0 ? 0 : codeFromErrno(errno);
 }
 

@@ -25,7 +25,8 @@ enum {
 int GetSystemDate(int *month, int *day, int *year);
 int GetSystemTime(int *hours, int *minutes, int *seconds);
 
-// Removes a file (never a folder). 0 or a negative error code.
+// Removes a file or a symbolic link (never a folder, a device, a pipe or a
+// socket). 0 or a negative error code.
 int DeleteFile(const char *fileName);
 
 // Copies a file's bytes to target, replacing a target that exists; a new

@@ -1,0 +1,184 @@
+// A long run at the fastest plot rate (0.1 s plots) against a recorder whose
+// readings swing across all four setpoints: memory must not grow, every
+// alarm reached is reported cleared, in order, and the chart log holds one
+// line per humidity answer. KORVO_SOAK_SECONDS sets the length of the run
+// (60 s unless set); the figures are printed and recorded with the result.
+#include "../recorder/frame_fixture.h"
+
+#include "stripchart.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+long rssKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+double soakSeconds()
+{
+    const char *env = std::getenv("KORVO_SOAK_SECONDS");
+    double s = env ? std::strtod(env, nullptr) : 0.0;
+    return s > 0 ? s : 60.0;
+}
+
+bool endsWith(const std::string &line, const std::string &text)
+{
+    return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
+}
+
+size_t dataLineCount(const std::string &text)
+{
+    size_t lines = 0;
+    for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos; pos += 2)
+        ++lines;
+    return lines > 9 ? lines - 9 : 0;
+}
+
+} // namespace
+
+class Soak : public FrameTest {};
+
+TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
+{
+    const double duration = soakSeconds();
+    const double warmUp = std::min(15.0, duration / 4);
+    // The fastest chart time, logging on, no sound, no history panel.
+    const std::pair<const char *, unsigned> settings[] = {
+        {"COM", 1}, {"LOGTF", 1}, {"CHRTT", 1}, {"HIST", 0},
+        {"SOUND", 0}, {"MAXIMIZE", 0}, {"PEN1COLOR", 0xFF0000}, {"PEN2COLOR", 0x0000FF},
+    };
+    for (const auto &[name, v] : settings)
+        ASSERT_EQ(RegWriteULong(REGKEY_HKLM, FoskEdition().registrySubKey, name, v, 0), 0);
+    // Setpoints 30.0/10.0 C and 80/20 %RH, all armed: the readings swing
+    // past both of each channel's setpoints in every period.
+    unitsim::Signal t;
+    t.base = 20.0;
+    t.amplitude = 12.0;
+    t.period = 20.0;
+    sim.fosk()->setTemperature(t);
+    unitsim::Signal h;
+    h.base = 50.0;
+    h.amplitude = 36.0;
+    h.period = 34.0;
+    sim.fosk()->setHumidity(h);
+    attach();
+    withoutSplash();
+
+    // Every event line in order, from both threads.
+    std::mutex m;
+    std::vector<std::pair<int, std::string>> events;
+    SetHistObserver([&](int kind, const std::string &line) {
+        std::lock_guard<std::mutex> g(m);
+        events.emplace_back(kind, line);
+    });
+
+    const std::string log = (fs::current_path() / "soak.log").string();
+    double goAt = 0;
+    long rssWarm = -1, rssEnd = -1, rssMax = 0;
+    size_t cmdsAtGo = 0, cmdsAtStop = 0;
+    unsigned short chartTime = 0;
+    int plotsPerScreen = 0;
+    bool monitoringThroughout = true;
+    std::vector<std::string> popupsDuringRun;
+    Script s;
+    s.step("idle", [&] { return idle(); }, [&] {
+        chartTime = comMgr.chartTime;
+        GetStripChartAttribute(qobject_cast<StripChartWidget *>(ControlWidget(mainPanel, PANEL_CHART1)),
+                               ATTR_POINTS_PER_SCREEN, &plotsPerScreen);
+        popups.clear();
+        popups.push(VAL_NEW_FILE_SELECTED, log);
+        cmdsAtGo = sim.commands().size();
+        press(PANEL_GO);
+        goAt = Now();
+    });
+    s.step("warm", [&] { return Now() - goAt >= warmUp; }, [&] { rssWarm = rssKiB(); }, warmUp + 10);
+    auto nextSample = std::make_shared<double>(0.0);
+    s.step("soak", [&, nextSample] {
+        monitoringThroughout = monitoringThroughout && state(STATE_MONITORING);
+        if (Now() >= *nextSample) {
+            rssMax = std::max(rssMax, rssKiB());
+            *nextSample = Now() + 1.0;
+        }
+        return Now() - goAt >= duration;
+    }, [&] {
+        rssEnd = rssKiB();
+        rssMax = std::max(rssMax, rssEnd);
+        popupsDuringRun = popupTexts();
+        press(PANEL_GO);  // STOP
+        cmdsAtStop = sim.commands().size();
+    }, duration + 30);
+    s.pause(1.5);
+    EXPECT_EQ(run(s), 0);
+    SetHistObserver(nullptr);
+
+    EXPECT_EQ(chartTime, 1);
+    EXPECT_EQ(plotsPerScreen, 601);
+    EXPECT_TRUE(monitoringThroughout);
+    EXPECT_TRUE(popupsDuringRun.empty()) << ::testing::PrintToString(popupsDuringRun);
+
+    // One data line per humidity answer; the answer to a request that STOP
+    // overtook may be missing.
+    const std::vector<std::string> cmds = sim.commands();
+    size_t asked = 0;
+    for (size_t i = cmdsAtGo; i < cmds.size() && i < cmdsAtStop; ++i)
+        asked += cmds[i] == "ah";
+    const size_t lines = dataLineCount(ReadText(log));
+    EXPECT_LE(lines, asked);
+    EXPECT_GE(lines + 1, asked) << "humidity answers without their data line";
+    EXPECT_GE(asked, static_cast<size_t>(duration / 2.5)) << "the run asked too little";
+
+    // Every alarm reached is cleared again, in order: per kind, the clears
+    // never outrun the reaches (two channels each), and STOP clears the rest.
+    struct Balance {
+        int open = 0, reached = 0, cleared = 0;
+        bool order = true;
+    } high, low;
+    int temperatureWarns = 0, humidityWarns = 0;
+    for (const auto &[kind, line] : events) {
+        const bool reached = kind == HIST_WARN && line.find("alarm reached: ") != std::string::npos;
+        const bool cleared = kind == HIST_INFO && (endsWith(line, "High alarm cleared") || endsWith(line, "Low alarm cleared"));
+        if (!reached && !cleared)
+            continue;
+        Balance &b = line.find("High alarm") != std::string::npos ? high : low;
+        if (reached) {
+            ++b.reached;
+            ++b.open;
+            (endsWith(line, " C") ? temperatureWarns : humidityWarns)++;
+        } else {
+            ++b.cleared;
+            --b.open;
+        }
+        b.order = b.order && b.open >= 0 && b.open <= 2;
+    }
+    for (const Balance *b : {&high, &low}) {
+        EXPECT_TRUE(b->order) << "a clear without its reach, or a reach reported twice";
+        EXPECT_EQ(b->open, 0) << "an alarm left without its clear";
+        EXPECT_EQ(b->reached, b->cleared);
+    }
+    EXPECT_GE(temperatureWarns, 2);
+    EXPECT_GE(humidityWarns, 2);
+
+    // Memory: what the run needs is there after the warm-up.
+    const long growth = rssEnd - rssWarm;
+    EXPECT_LT(growth, 6 * 1024) << "RSS grew from " << rssWarm << " to " << rssEnd << " KiB";
+
+    std::cout << "[ soak     ] " << duration << " s at 0.1 s plots: RSS " << rssWarm << " KiB after "
+              << warmUp << " s, " << rssEnd << " KiB at the end (max " << rssMax << "); " << asked
+              << " humidity answers, " << lines << " data lines; alarms reached/cleared: high "
+              << high.reached << "/" << high.cleared << ", low " << low.reached << "/" << low.cleared
+              << " (temperature " << temperatureWarns << ", humidity " << humidityWarns << ")" << std::endl;
+    RecordProperty("rss_warm_kib", std::to_string(rssWarm));
+    RecordProperty("rss_end_kib", std::to_string(rssEnd));
+    RecordProperty("humidity_answers", std::to_string(asked));
+    RecordProperty("data_lines", std::to_string(lines));
+    RecordProperty("alarms_reached", std::to_string(high.reached + low.reached));
+}
