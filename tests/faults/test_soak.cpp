@@ -167,9 +167,15 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
     EXPECT_GE(temperatureWarns, 2);
     EXPECT_GE(humidityWarns, 2);
 
-    // Memory: what the run needs is there after the warm-up.
+    // Memory: what the run needs is there after the warm-up. AddressSanitizer
+    // keeps freed memory in quarantine, so there RSS grows by design and says
+    // nothing about the program.
     const long growth = rssEnd - rssWarm;
+#if defined(__SANITIZE_ADDRESS__)
+    (void)growth;
+#else
     EXPECT_LT(growth, 6 * 1024) << "RSS grew from " << rssWarm << " to " << rssEnd << " KiB";
+#endif
 
     std::cout << "[ soak     ] " << duration << " s at 0.1 s plots: RSS " << rssWarm << " KiB after "
               << warmUp << " s, " << rssEnd << " KiB at the end (max " << rssMax << "); " << asked
