@@ -2,6 +2,7 @@
 // where no file can be made, and an event history or a registry store that
 // is damaged, huge or no file at all. The readings keep coming, every
 // failure is told, and nothing the user had is lost.
+#include "crlf_lines.h"
 #include "../recorder/frame_fixture.h"
 
 #include "fileio.h"
@@ -15,22 +16,6 @@
 #include <sys/sysmacros.h>
 
 namespace {
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t e = text.find("\r\n", pos);
-        if (e == std::string::npos) {
-            out.push_back(text.substr(pos));
-            break;
-        }
-        out.push_back(text.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return out;
-}
 
 std::vector<std::string> withoutDefaultsWarning(std::vector<std::string> v)
 {

@@ -2,6 +2,7 @@
 // in one by one, noise in front of them and bursts of noise between them,
 // every answer twice, answers longer than the receive buffer, and answers
 // that are never usable.
+#include "crlf_lines.h"
 #include "../recorder/frame_fixture.h"
 
 #include <algorithm>
@@ -11,22 +12,6 @@
 namespace {
 
 const char kLost[] = "Warning|Could not retrieve some or all of the parameters.\nMonitoring stopped!";
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t e = text.find("\r\n", pos);
-        if (e == std::string::npos) {
-            out.push_back(text.substr(pos));
-            break;
-        }
-        out.push_back(text.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return out;
-}
 
 // The data lines of a chart log (line 10 on).
 std::vector<std::string> dataLines(const std::string &text)

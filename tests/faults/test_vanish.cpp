@@ -3,6 +3,7 @@
 // handshake. Every time the run ends the way it should, its chart log is
 // finished, nothing spins while the program waits, and once the recorder is
 // back the button finds it at the first press.
+#include "crlf_lines.h"
 #include "../recorder/frame_fixture.h"
 
 #include <algorithm>
@@ -27,22 +28,6 @@ double cpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t e = text.find("\r\n", pos);
-        if (e == std::string::npos) {
-            out.push_back(text.substr(pos));
-            break;
-        }
-        out.push_back(text.substr(pos, e - pos));
-        pos = e + 2;
-    }
-    return out;
 }
 
 // A finished chart log: the nine header lines with the end time written
