@@ -238,9 +238,10 @@ int InitHistoryViewer(int saveOnClose, int timerOn)
             CloseFile(histfile);
             histfile = 0;
             // Keep the bytes of a damaged file: the list holds what could be
-            // read, and hist.dat is replaced by the list at exit.
-            if (!whole)
-                CopyFile("hist.dat", HIST_DAMAGED_COPY);
+            // read, and hist.dat is replaced by the list at exit. Where no
+            // copy can be made (a full disk), hist.dat itself is kept.
+            if (!whole && CopyFile("hist.dat", HIST_DAMAGED_COPY) != 0)
+                histKeepFile = true;
             SetFileAttrs("hist.dat", -1, -1, 1, -1);
         }
         histSaveOnClose = saveOnClose;

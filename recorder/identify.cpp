@@ -14,6 +14,7 @@
 #include "interface.h"
 #include "locks.h"
 #include "monitor.h"
+#include "serial.h"
 #include "controls.h"
 #include "utility.h"
 
@@ -144,6 +145,25 @@ bool readArming(int address, std::uint8_t &lowEnable, std::uint8_t &highEnable)
     lowEnable = (v & 0x20) ? 1 : 0;
     highEnable = (v & 0x10) ? 1 : 0;
     return true;
+}
+
+// Set when a request of the handshake could not be written: the recorder
+// is gone, and every further request would only raise the same error.
+bool requestUnsent = false;
+
+bool send(int code, float value)
+{
+    if (SendMsg(code, value))
+        return true;
+    requestUnsent = true;
+    return false;
+}
+
+// The recorder has gone in the middle of the handshake: a request could not
+// be written, or the last read found the device unplugged.
+bool recorderGone()
+{
+    return requestUnsent || ReturnRS232Err() == RS232_DEVICE_LOST;
 }
 
 void warn(const char *text)
@@ -278,12 +298,12 @@ bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75)
 bool ReadRegister(int address, char (&value)[20])
 {
     value[0] = '\0';
-    if (!SendMsg(CMD_MA, static_cast<float>(address)))
+    if (!send(CMD_MA, static_cast<float>(address)))
         return false;
     GetMsg();  // the echo of the address is looked for, whatever the reader says
     if (!ParseRegisterEcho(MsgRx.data(), MSG_RX_SIZE, address))
         return false;
-    if (!SendMsg(CMD_MO, 0))
+    if (!send(CMD_MO, 0))
         return false;
     if (!GetMsg())
         return false;
@@ -296,7 +316,7 @@ int CheckPenScale(void)
         MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
         return 0;
     };
-    if (!SendMsg(CMD_PS, 0) || !GetMsg())
+    if (!send(CMD_PS, 0) || !GetMsg())
         return failed();
     int scales[4] = {0, 0, 0, 0};
     const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
@@ -314,7 +334,7 @@ int CheckCalibration(void)
         MyMessageBox("Warning", "Stored calibration data could not be read properly!", 1, HIST_WARN);
         return 0;
     };
-    if (!SendMsg(CMD_HH, 0) || GetPort() != 1)
+    if (!send(CMD_HH, 0) || GetPort() != 1)
         return failed();
     int cal33 = 0, cal75 = 0;
     if (!ParseCalibration(MsgRx.data(), MSG_RX_SIZE, cal33, cal75))
@@ -331,8 +351,9 @@ int FindUnit(void)
     if (comMgr.reopenPort && OpenTheComport(comMgr.comPort.load(), 9600) != 0)
         return handshakeFailed();
     DisableFind();
+    requestUnsent = false;
 
-    if (!SendMsg(CMD_SV, 0) || !GetMsg())
+    if (!send(CMD_SV, 0) || !GetMsg())
         return handshakeFailed();
     std::string id;
     if (!framedBody(id))
@@ -341,30 +362,55 @@ int FindUnit(void)
     comMgr.firmwareInfo.fill(0);
     std::memcpy(comMgr.firmwareInfo.data(), id.data(), id.size());
 
+    // A recorder that has gone ends the handshake at once: every further
+    // request would only raise the same error again.
     Delay(STEP_WAIT);
     char text[20];
     if (ReadRegister(35, text)) {
         comMgr.tempUnit = RegisterUnitCode(text);
+    } else if (recorderGone()) {
+        return handshakeFailed();
     } else {
         warn("Using default engineering units!");
     }
 
-    if (!readSetpoint(64, 10.0f, comMgr.hal))
-        warn("Could not read high alarm setpoint!");
-    if (!readSetpoint(66, 10.0f, comMgr.lal))
-        warn("Could not read low alarm setpoint!");
-    if (!readSetpoint(68, 1.0f, comMgr.hal2))
-        warn("Could not read high alarm setpoint!");
-    if (!readSetpoint(70, 1.0f, comMgr.lal2))
-        warn("Could not read low alarm setpoint!");
+    struct SetpointRead {
+        int address;
+        float divisor;
+        float &field;
+        const char *warning;
+    };
+    const SetpointRead setpoints[] = {
+        {64, 10.0f, comMgr.hal, "Could not read high alarm setpoint!"},
+        {66, 10.0f, comMgr.lal, "Could not read low alarm setpoint!"},
+        {68, 1.0f, comMgr.hal2, "Could not read high alarm setpoint!"},
+        {70, 1.0f, comMgr.lal2, "Could not read low alarm setpoint!"},
+    };
+    for (const SetpointRead &r : setpoints) {
+        if (readSetpoint(r.address, r.divisor, r.field))
+            continue;
+        if (recorderGone())
+            return handshakeFailed();
+        warn(r.warning);
+    }
 
-    if (!readArming(72, comMgr.lowAlarmEnable, comMgr.highAlarmEnable))
+    if (!readArming(72, comMgr.lowAlarmEnable, comMgr.highAlarmEnable)) {
+        if (recorderGone())
+            return handshakeFailed();
         warn("Could not read alarm inhibits!");
-    if (!readArming(73, comMgr.lowAlarmEnable2, comMgr.highAlarmEnable2))
+    }
+    if (!readArming(73, comMgr.lowAlarmEnable2, comMgr.highAlarmEnable2)) {
+        if (recorderGone())
+            return handshakeFailed();
         warn("Could not read alarm inhibits!");
+    }
 
     CheckPenScale();
+    if (recorderGone())
+        return handshakeFailed();
     CheckCalibration();
+    if (recorderGone())
+        return handshakeFailed();
 
     ChangeUnitsTemp(comMgr.tempUnit);
     ChangeUnitsHum(comMgr.humUnit);

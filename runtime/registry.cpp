@@ -12,7 +12,7 @@
 //
 // Reading never fails on a damaged file: lines that cannot be read are
 // skipped, and a file that is not a registry file at all (wrong first line,
-// larger than 4 MB) reads as empty. Writing is a read-modify-write under an
+// larger than 4 MB, not a plain file, a read error part way) reads as empty. Writing is a read-modify-write under an
 // flock on "system.reg.lock", through a temporary file that is synced and
 // renamed over the store, so concurrent writers keep each other's values.
 // Before a damaged file is replaced it is kept as "system.reg.bad".
@@ -319,24 +319,43 @@ std::string formatStore(const Store &s)
 // --- the file -------------------------------------------------------------
 
 // The raw bytes of the store; nullopt when there is no file. A file larger
-// than the limit gives an empty text and sets tooLarge.
-std::optional<std::string> readStoreFile(const std::string &path, bool &tooLarge)
+// than the limit, one that is no plain file (a pipe, a folder) or one whose
+// reading fails part way gives an empty text and sets unusable: what it holds
+// is never taken for the whole store.
+std::optional<std::string> readStoreFile(const std::string &path, bool &unusable)
 {
-    tooLarge = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    unusable = false;
+    // Non-blocking, so that a pipe put in the store's place cannot hold the
+    // program in open().
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        unusable = true;  // there, but not for us to read
+        return std::string();
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        unusable = true;
+        return std::string();
+    }
     std::string text;
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            unusable = true;
+            text.clear();
+            break;
+        }
+        if (n == 0)
             break;
         text.append(buf, static_cast<size_t>(n));
         if (text.size() > kMaxStoreBytes) {
-            tooLarge = true;
+            unusable = true;
             text.clear();
             break;
         }
@@ -347,13 +366,13 @@ std::optional<std::string> readStoreFile(const std::string &path, bool &tooLarge
 
 Store loadStore(bool *existed = nullptr)
 {
-    bool tooLarge = false;
-    std::optional<std::string> text = readStoreFile(RegistryStorePath(), tooLarge);
+    bool unusable = false;
+    std::optional<std::string> text = readStoreFile(RegistryStorePath(), unusable);
     if (existed)
         *existed = text.has_value();
     if (!text)
         return {};
-    if (tooLarge)
+    if (unusable)
         return Store{{}, true};
     if (text->empty())
         return {};

@@ -322,7 +322,7 @@ std::string goodStore()
 struct StoreCase {
     const char *name;
     std::string (*bytes)();
-    bool folder;          // a folder in place of the store file
+    enum { File, Folder, Pipe } place;  // what stands where the store file goes
     bool valuesRead;      // our eight values are read
     bool keptAside;       // the original bytes must be kept as system.reg.bad
 };
@@ -392,9 +392,11 @@ TEST_P(RegistryStores, SettingsFallBackAndTheOriginalIsKept)
     const fs::path store(RegistryStorePath());
     fs::create_directories(store.parent_path());
     const std::string original = c.bytes();
-    if (c.folder) {
+    if (c.place == StoreCase::Folder) {
         fs::create_directories(store);
         WriteText(store / "inside", "the user's own file");
+    } else if (c.place == StoreCase::Pipe) {
+        ASSERT_EQ(mkfifo(store.c_str(), 0644), 0);  // no writer will ever come
     } else {
         WriteText(store, original);
     }
@@ -423,7 +425,7 @@ TEST_P(RegistryStores, SettingsFallBackAndTheOriginalIsKept)
         ASSERT_TRUE(fs::exists(bad));
         EXPECT_TRUE(ReadText(bad) == original) << "system.reg.bad does not hold the original bytes";
     }
-    if (c.folder) {
+    if (c.place == StoreCase::Folder) {
         // Nothing can be written where a folder stands: told once, the folder kept.
         EXPECT_EQ(atQuit, std::vector<std::string>{kNotSaved});
         EXPECT_EQ(ReadText(store / "inside"), "the user's own file");
@@ -444,8 +446,10 @@ TEST_P(RegistryStores, SettingsFallBackAndTheOriginalIsKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RegistryStores,
-                         ::testing::Values(StoreCase{"PartlyDamaged", partlyDamaged, false, true, true},
-                                           StoreCase{"FortyMegabytesOfGarbage", hugeGarbage, false, false, true},
-                                           StoreCase{"FortyMegabyteStore", hugeStore, false, false, true},
-                                           StoreCase{"FolderInPlaceOfTheStore", none, true, false, false}),
+                         ::testing::Values(StoreCase{"PartlyDamaged", partlyDamaged, StoreCase::File, true, true},
+                                           StoreCase{"FortyMegabytesOfGarbage", hugeGarbage, StoreCase::File, false, true},
+                                           StoreCase{"FortyMegabyteStore", hugeStore, StoreCase::File, false, true},
+                                           StoreCase{"FolderInPlaceOfTheStore", none, StoreCase::Folder, false, false},
+                                           // Replaced by a real store at quit.
+                                           StoreCase{"NamedPipeInPlaceOfTheStore", none, StoreCase::Pipe, false, false}),
                          [](const ::testing::TestParamInfo<StoreCase> &info) { return std::string(info.param.name); });

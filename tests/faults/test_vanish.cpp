@@ -208,13 +208,13 @@ TEST_P(VanishCycles, EachRunEndsAndTheRecorderIsFoundAgain)
             EXPECT_EQ(r.stateAfterBroken, STATE_NO_UNIT);
             EXPECT_EQ(r.reopenAfterBroken, 1);
             EXPECT_EQ(r.labelAfterBroken, "F__IND");
+            // The loss is told once: the handshake ends at the first request
+            // it cannot write, and no request after it raises the error again.
             for (const std::string &p : r.brokenPopups)
                 EXPECT_TRUE(p == lostError() || p == kPens || p == kCalibration || p == kLost) << p;
-            if (r.brokenAt > 1) {
-                // The handshake ran on; the reading after it found the loss.
-                ASSERT_FALSE(r.brokenPopups.empty());
-                EXPECT_EQ(r.brokenPopups.back(), kLost);
-            }
+            EXPECT_LE(std::count(r.brokenPopups.begin(), r.brokenPopups.end(), lostError()), 1)
+                << ::testing::PrintToString(r.brokenPopups);
+            EXPECT_LE(r.brokenPopups.size(), 3u) << ::testing::PrintToString(r.brokenPopups);
         }
         EXPECT_EQ(r.stateAfterFind, STATE_IDLE) << "FIND must find the recorder at the first press";
         EXPECT_EQ(r.labelAfterFind, "__GO");

@@ -167,6 +167,19 @@ TEST_F(HistPanel, DamagedHistDatLoadsAndIsKeptAside)
     }
 }
 
+// Where the damaged file cannot be kept aside, it stays as hist.dat.
+TEST_F(HistPanel, DamagedHistDatThatCannotBeKeptAsideIsNotReplaced)
+{
+    const std::string bytes = storedLine(0) + std::string("\0\0x", 3) + "\r\n";
+    writeBytes("hist.dat", bytes);
+    std::filesystem::create_directory(HIST_DAMAGED_COPY);  // no copy can be written there
+    ASSERT_EQ(InitHistoryViewer(1, 0), 0);
+    EXPECT_EQ(count(), 1);
+    SendStat(HIST_INFO, "after", 0, 0);
+    CloseHistory();
+    EXPECT_EQ(readBytes("hist.dat"), bytes);
+}
+
 TEST_F(HistPanel, FolderInPlaceOfHistDatIsLeftAlone)
 {
     std::filesystem::create_directory("hist.dat");

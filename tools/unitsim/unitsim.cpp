@@ -435,9 +435,16 @@ void SimUnit::schedule(const Reply &r, double now)
     if (f.noise > 0)
         pieces.front().bytes.insert(0, std::string(static_cast<size_t>(f.noise), '*'));
     if (f.twice) {
-        size_t n = pieces.size();
-        for (size_t i = 0; i < n; ++i)
-            pieces.push_back(pieces[i]);
+        // The copy leaves with the last bytes of the answer, in the same
+        // write, as a recorder that repeats itself at once puts it on the
+        // line; with a byte gap it follows byte by byte.
+        std::string copy;
+        for (const Piece &p : pieces)
+            copy += p.bytes;
+        if (f.byteGap > 0)
+            pieces.push_back(Piece{pieces.back().at, copy});
+        else
+            pieces.back().bytes += copy;
     }
 
     // Into the output queue, keeping it in order: the line carries one
