@@ -75,16 +75,8 @@ std::string placeOf(const std::string &name)
 
 } // namespace
 
-class ChartLogPlaces : public FrameTest, public ::testing::WithParamInterface<LogPlace> {
+class ChartLogPlaces : public ReadyFrameTest, public ::testing::WithParamInterface<LogPlace> {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        sim.fosk()->setTemperature(22.5);
-        sim.fosk()->setHumidity(45.7);
-        attach();
-        withoutSplash();
-    }
     void TearDown() override
     {
         if (mounted_)

@@ -44,23 +44,7 @@ size_t countIn(const std::vector<std::string> &cmds, size_t from, const std::str
 
 } // namespace
 
-class LineFaults : public FrameTest {
-protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        sim.fosk()->setTemperature(22.5);
-        sim.fosk()->setHumidity(45.7);
-        attach();
-        withoutSplash();
-    }
-    std::string logPath(const char *name) { return (fs::current_path() / name).string(); }
-    void go(const std::string &path)
-    {
-        popups.push(VAL_NEW_FILE_SELECTED, path);
-        press(PANEL_GO);
-    }
-};
+class LineFaults : public ReadyFrameTest {};
 
 // Faults under which a recorder that answers right must still be read
 // right: the handshakes, the readings of a run and its chart log.

@@ -86,16 +86,8 @@ struct CycleResult {
 
 } // namespace
 
-class VanishCycles : public FrameTest, public ::testing::WithParamInterface<std::tuple<Where, int>> {
+class VanishCycles : public ReadyFrameTest, public ::testing::WithParamInterface<std::tuple<Where, int>> {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        sim.fosk()->setTemperature(22.5);
-        sim.fosk()->setHumidity(45.7);
-        attach();
-        withoutSplash();
-    }
     std::vector<std::string> popupsFrom(size_t from)
     {
         // Counted over every popup seen, file dialogs included.

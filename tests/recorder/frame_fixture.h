@@ -280,3 +280,24 @@ protected:
     unitsim::SimUnit sim;
     PopupScript popups;
 };
+
+// The program against a recorder that reads 22.5 and 45.7, attached as COM1,
+// started without the splash.
+class ReadyFrameTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        sim.fosk()->setTemperature(22.5);
+        sim.fosk()->setHumidity(45.7);
+        attach();
+        withoutSplash();
+    }
+    static std::string logPath(const char *name) { return (fs::current_path() / name).string(); }
+    // GO, with the log dialog answered by `path` (empty: cancelled).
+    void go(const std::string &path)
+    {
+        popups.push(path.empty() ? 0 : VAL_NEW_FILE_SELECTED, path);
+        press(PANEL_GO);
+    }
+};

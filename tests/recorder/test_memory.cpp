@@ -1,9 +1,7 @@
 // Memory download and erase from the settings dialog's service page, on the
 // real panels against the simulated recorder.
-#include "sim_fixture.h"
+#include "service_fixture.h"
 
-#include "../../ui/zelkfosk_ids.h"
-#include "../../ui/zelkfosk_settings_ids.h"
 #include "fileio.h"
 #include "memory.h"
 #include "service.h"
@@ -29,37 +27,8 @@ void spit(const fs::path &p, const std::string &bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-class MemoryPage : public SimTest {
+class MemoryPage : public ServicePageTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        std::string ui = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui";
-        setenv("KORVO_UI_DIR", ui.c_str(), 1);
-        settingsPanel = LoadPanel(0, "zelkfosk.uir", SETTINGS);
-        ASSERT_GT(settingsPanel, 0);
-        ASSERT_EQ(GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 2, &scaleTab), 0);
-        magicmsg__ = LoadPanel(0, "zelkfosk.uir", MAGICMSG);
-        ASSERT_GT(magicmsg__, 0);
-        sim.setTrace([this](const char *dir, const std::string &) {
-            if (std::string(dir) != "rx")
-                return;
-            char text[128] = {};
-            GetCtrlValString(magicmsg__, MAGICMSG_TEXT, text, sizeof text);
-            std::lock_guard<std::mutex> g(waitMutex);
-            waitAtCommand.push_back(text);
-        });
-    }
-    void TearDown() override
-    {
-        sim.setTrace(nullptr);
-        DiscardPanel(magicmsg__);
-        DiscardPanel(settingsPanel);
-        magicmsg__ = settingsPanel = scaleTab = 0;
-        SimTest::TearDown();
-    }
-
-    void press(CtrlCallbackPtr cb) { cb(scaleTab, 0, EVENT_COMMIT, nullptr, 0, 0); }
     std::string memoryText()
     {
         char text[64] = {};
@@ -71,19 +40,6 @@ protected:
         char text[128] = {};
         GetCtrlValString(magicmsg__, MAGICMSG_TEXT, text, sizeof text);
         return text;
-    }
-    bool waitVisible()
-    {
-        int v = 0;
-        GetPanelAttribute(magicmsg__, ATTR_VISIBLE, &v);
-        return v != 0;
-    }
-    std::vector<std::string> popupTexts()
-    {
-        std::vector<std::string> out;
-        for (auto &p : popups.seen())
-            out.push_back(p.kind + ":" + p.title + ":" + p.text);
-        return out;
     }
     // When the recorder received the first line equal to `line`.
     double arrivalOf(const std::string &line)
@@ -114,8 +70,6 @@ protected:
     }
 
     const fs::path dumpFile = fs::current_path() / "dump.txt";
-    std::mutex waitMutex;
-    std::vector<std::string> waitAtCommand;
 };
 
 unitsim::Faults silent()
@@ -157,10 +111,7 @@ TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
         unit().setDumpText(c.dump);
         spit(dumpFile, std::string(2000, 'o'));  // the old content goes
         sim.clearReceived();
-        {
-            std::lock_guard<std::mutex> g(waitMutex);
-            waitAtCommand.clear();
-        }
+        clearWaitTexts();
         popups.clear();
         clearHist();
         popups.push(VAL_EXISTING_FILE_SELECTED, dumpFile.string());
@@ -301,7 +252,7 @@ TEST_F(MemoryPage, EraseCompletesWhenDoneComesOnTheThirdPoll)
     EXPECT_EQ(popupTexts(), std::vector<std::string>{CONFIRM_ERASE});
     {
         std::lock_guard<std::mutex> g(waitMutex);
-        EXPECT_EQ(waitAtCommand, std::vector<std::string>{"Erasing memory..."});
+        EXPECT_EQ(waitTexts, std::vector<std::string>{"Erasing memory..."});
     }
     EXPECT_EQ(waitShown(), "Memory erase complete!");
     EXPECT_FALSE(waitVisible());

@@ -27,24 +27,7 @@ std::vector<std::string> runMessages(const std::vector<std::string> &all)
 
 } // namespace
 
-class MonitorTest : public FrameTest {
-protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        sim.fosk()->setTemperature(22.5);
-        sim.fosk()->setHumidity(45.7);
-        attach();
-        withoutSplash();
-    }
-    std::string logPath(const char *name) { return (fs::current_path() / name).string(); }
-    // GO, with the log dialog answered by `path` (empty: cancelled).
-    void go(const std::string &path)
-    {
-        popups.push(path.empty() ? 0 : VAL_NEW_FILE_SELECTED, path);
-        press(PANEL_GO);
-    }
-};
+class MonitorTest : public ReadyFrameTest {};
 
 class MonitorThreads : public MonitorTest {};
 

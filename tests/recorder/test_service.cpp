@@ -1,9 +1,7 @@
 // Pen scaling, humidity calibration and the pen-limit checks of the settings
 // dialog's service page, on the real panels against the simulated recorder.
-#include "sim_fixture.h"
+#include "service_fixture.h"
 
-#include "../../ui/zelkfosk_ids.h"
-#include "../../ui/zelkfosk_settings_ids.h"
 #include "service.h"
 
 #include <QAbstractButton>
@@ -23,37 +21,8 @@ struct WireLine {
     std::string waitText;
 };
 
-class ServicePage : public SimTest {
+class ServicePage : public ServicePageTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        std::string ui = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui";
-        setenv("KORVO_UI_DIR", ui.c_str(), 1);
-        settingsPanel = LoadPanel(0, "zelkfosk.uir", SETTINGS);
-        ASSERT_GT(settingsPanel, 0);
-        ASSERT_EQ(GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 2, &scaleTab), 0);
-        magicmsg__ = LoadPanel(0, "zelkfosk.uir", MAGICMSG);
-        ASSERT_GT(magicmsg__, 0);
-        // The unit thread notes the wait message shown when each line arrives.
-        sim.setTrace([this](const char *dir, const std::string &) {
-            if (std::string(dir) != "rx")
-                return;
-            char text[128] = {};
-            GetCtrlValString(magicmsg__, MAGICMSG_TEXT, text, sizeof text);
-            std::lock_guard<std::mutex> g(wireMutex);
-            waitTexts.push_back(text);
-        });
-    }
-    void TearDown() override
-    {
-        sim.setTrace(nullptr);
-        DiscardPanel(magicmsg__);
-        DiscardPanel(settingsPanel);
-        magicmsg__ = settingsPanel = scaleTab = 0;
-        SimTest::TearDown();
-    }
-
     void setScales(std::array<int, 4> s)
     {
         const int ctrls[4] = {SCALETAB_UPPERTOP, SCALETAB_UPPERBOTTOM, SCALETAB_LOWERTOP,
@@ -76,7 +45,6 @@ protected:
         GetCtrlVal(scaleTab, control, &v);
         return v;
     }
-    void press(CtrlCallbackPtr cb, int control = 0) { cb(scaleTab, control, EVENT_COMMIT, nullptr, 0, 0); }
 
     std::vector<WireLine> wire()
     {
@@ -90,7 +58,7 @@ protected:
                 cur += static_cast<char>(b.byte);
             }
         }
-        std::lock_guard<std::mutex> g(wireMutex);
+        std::lock_guard<std::mutex> g(waitMutex);
         for (size_t i = 0; i < out.size() && i < waitTexts.size(); ++i)
             out[i].waitText = waitTexts[i];
         return out;
@@ -113,22 +81,6 @@ protected:
         }
         return -1;
     }
-    bool waitVisible()
-    {
-        int v = 0;
-        GetPanelAttribute(magicmsg__, ATTR_VISIBLE, &v);
-        return v != 0;
-    }
-    std::vector<std::string> popupTexts()
-    {
-        std::vector<std::string> out;
-        for (auto &p : popups.seen())
-            out.push_back(p.kind + ":" + p.title + ":" + p.text);
-        return out;
-    }
-
-    std::mutex wireMutex;
-    std::vector<std::string> waitTexts;
 };
 
 const std::string PEN_FAILED = "Pen rescaling ended or incomplete!";
@@ -170,10 +122,7 @@ TEST_F(ServicePage, RescaleAndResetSendTheScalesHomeThePensAndReadThemBack)
             unit().bendLine("pr0", c.pr0Reply);
         setScales({100, 10, 90, 5});
         sim.clearReceived();
-        {
-            std::lock_guard<std::mutex> g(wireMutex);
-            waitTexts.clear();
-        }
+        clearWaitTexts();
         popups.clear();
         clearHist();
         popups.push(1);
@@ -367,10 +316,7 @@ TEST_F(ServicePage, CalibrationSetAndResetSendTheValuesAndReadThemBack)
         SetCtrlVal(scaleTab, SCALETAB_CAL33, 52);
         SetCtrlVal(scaleTab, SCALETAB_CAL75, 80);
         sim.clearReceived();
-        {
-            std::lock_guard<std::mutex> g(wireMutex);
-            waitTexts.clear();
-        }
+        clearWaitTexts();
         popups.clear();
         clearHist();
         popups.push(1);
