@@ -21,6 +21,13 @@ namespace fs = std::filesystem;
 constexpr int kFirstAdapterCom = 33;
 constexpr int kMaxCom = 255;
 
+// Where /dev and /sys are looked for: KORVO_DEVICE_ROOT, or the machine's own.
+std::string root()
+{
+    const char *r = std::getenv("KORVO_DEVICE_ROOT");
+    return r ? std::string(r) : std::string();
+}
+
 bool sameNoCase(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() &&
@@ -37,9 +44,9 @@ std::string comName(int n)
 // A PC lists 32 ttyS devices whether or not a UART sits behind them; only
 // those with a known port type are real. The type is read from sysfs, so no
 // port is opened (an open would toggle the modem lines of a port in use).
-bool isRealUart(int k)
+bool isRealUart(const std::string &base, int k)
 {
-    const std::string dir = "/sys/class/tty/ttyS" + std::to_string(k);
+    const std::string dir = base + "/sys/class/tty/ttyS" + std::to_string(k);
     std::ifstream type(dir + "/type");
     int t = 0;
     if (type >> t)
@@ -57,9 +64,10 @@ std::vector<Found> uarts()
 {
     std::vector<Found> out;
     std::error_code ec;
+    const std::string base = root();
     for (int k = 0; k < kMaxCom; ++k) {
-        const std::string dev = "/dev/ttyS" + std::to_string(k);
-        if (fs::exists(dev, ec) && isRealUart(k))
+        const std::string dev = base + "/dev/ttyS" + std::to_string(k);
+        if (fs::exists(dev, ec) && isRealUart(base, k))
             out.push_back({dev, k + 1});
     }
     return out;
@@ -72,14 +80,15 @@ std::vector<std::pair<std::string, std::string>> adapters()
     std::vector<std::pair<std::string, std::string>> out;
     std::error_code ec;
     std::vector<std::string> devices;
-    for (const auto &entry : fs::directory_iterator("/dev", ec)) {
+    const std::string base = root();
+    for (const auto &entry : fs::directory_iterator(base + "/dev", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0)
             devices.push_back(entry.path().string());
     }
     std::sort(devices.begin(), devices.end());
     std::vector<std::pair<std::string, std::string>> byId;  // target -> link name
-    for (const auto &entry : fs::directory_iterator("/dev/serial/by-id", ec)) {
+    for (const auto &entry : fs::directory_iterator(base + "/dev/serial/by-id", ec)) {
         std::error_code ec2;
         fs::path target = fs::canonical(entry.path(), ec2);
         if (!ec2)
@@ -87,8 +96,10 @@ std::vector<std::pair<std::string, std::string>> adapters()
     }
     for (const std::string &dev : devices) {
         std::string id = dev;
+        std::error_code ec2;
+        const fs::path real = fs::canonical(dev, ec2);
         for (const auto &[target, link] : byId)
-            if (target == dev)
+            if (!ec2 && target == real.string())
                 id = link;
         out.emplace_back(dev, id);
     }

@@ -13,6 +13,8 @@
 //    win over the devices found: they replace the entry of the same device
 //    and any entry found with the same number.
 // Value names are device paths ("/dev/ttyS0"), data the port name ("COM1").
+// KORVO_DEVICE_ROOT, where set, is put in front of /dev and /sys (a folder
+// that stands for the machine's devices).
 #pragma once
 
 #include <string>

@@ -292,3 +292,93 @@ TEST(SerialComm, DevicesFoundAndStoredEntriesWin)
     EXPECT_EQ(all.back().name, "odd");
     EXPECT_EQ(all.back().type, REG_DWORD);
 }
+
+namespace {
+
+// A folder that stands for the machine's /dev and /sys.
+class FakeMachine {
+public:
+    FakeMachine() : root_(std::filesystem::absolute("machine"))
+    {
+        std::filesystem::create_directories(root_ / "dev/serial/by-id");
+        setenv("KORVO_DEVICE_ROOT", root_.c_str(), 1);
+    }
+    ~FakeMachine() { unsetenv("KORVO_DEVICE_ROOT"); }
+    std::string dev(const std::string &name) const { return (root_ / "dev" / name).string(); }
+    void device(const std::string &name) const { std::ofstream(dev(name)).flush(); }
+    void unplug(const std::string &name) const { std::filesystem::remove(dev(name)); }
+    // A ttyS port with the kernel's port type (0: no UART behind it).
+    void uart(int k, int type) const
+    {
+        device("ttyS" + std::to_string(k));
+        const auto dir = root_ / "sys/class/tty" / ("ttyS" + std::to_string(k));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "type") << type << "\n";
+    }
+    void byId(const std::string &link, const std::string &name) const
+    {
+        const auto p = root_ / "dev/serial/by-id" / link;
+        std::filesystem::remove(p);
+        std::filesystem::create_symlink("../../" + name, p);
+    }
+    void clearById() const
+    {
+        for (const auto &e : std::filesystem::directory_iterator(root_ / "dev/serial/by-id"))
+            std::filesystem::remove(e.path());
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+std::vector<std::pair<std::string, std::string>> serialComm()
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const RegStoredValue &v : SerialCommValues())
+        out.emplace_back(v.name, v.data);
+    return out;
+}
+
+} // namespace
+
+// Real UARTs by their kernel port type; adapters from COM33 on, remembered by
+// their by-id name, so that one keeps its number when it comes back under
+// another device name and a new one never takes a number already given.
+TEST(SerialComm, FoundPortsAndAdaptersKeepTheirNumbers)
+{
+    FakeMachine m;
+    m.uart(0, 4);
+    m.uart(1, 0);  // listed by the kernel, nothing behind it
+    m.uart(3, 4);
+    m.device("ttyACM0");  // no by-id link: known by its device path
+    m.device("ttyUSB0");
+    m.device("ttyUSB1");
+    m.byId("usb-Maker_Cable_A-if00-port0", "ttyUSB1");
+    m.byId("usb-Maker_Cable_B-if00-port0", "ttyUSB0");
+    using Ports = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(serialComm(), (Ports{{m.dev("ttyS0"), "COM1"},
+                                   {m.dev("ttyS3"), "COM4"},
+                                   {m.dev("ttyACM0"), "COM33"},
+                                   {m.dev("ttyUSB0"), "COM34"},
+                                   {m.dev("ttyUSB1"), "COM35"}}));
+
+    // Both cables out; cable A back first, now as ttyUSB0; then a new cable.
+    m.unplug("ttyUSB0");
+    m.unplug("ttyUSB1");
+    m.clearById();
+    EXPECT_EQ(DevicePathForCom(34), "");
+    m.device("ttyUSB0");
+    m.byId("usb-Maker_Cable_A-if00-port0", "ttyUSB0");
+    m.device("ttyUSB1");
+    m.byId("usb-Maker_Cable_C-if00-port0", "ttyUSB1");
+    EXPECT_EQ(DevicePathForCom(35), m.dev("ttyUSB0"));
+    EXPECT_EQ(DevicePathForCom(36), m.dev("ttyUSB1"));
+    EXPECT_EQ(DevicePathForCom(34), "") << "cable B's number is kept for cable B";
+    EXPECT_EQ(DevicePathForCom(33), m.dev("ttyACM0"));
+
+    // The user's own entry wins over the number found for the device.
+    EXPECT_EQ(AttachDeviceAsCom(m.dev("ttyUSB0"), 2), 2);
+    EXPECT_EQ(DevicePathForCom(2), m.dev("ttyUSB0"));
+    EXPECT_EQ(DevicePathForCom(35), "");
+    EXPECT_EQ(ComPortDevicePath(2), m.dev("ttyUSB0"));
+}
