@@ -11,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -283,25 +284,66 @@ void DisableHistTimer(void)
     SetCtrlAttribute(historyHandle, HISTORY_TIMER, ATTR_ENABLED, 0);
 }
 
+namespace {
+
+// Replaces hist.dat by the list. The list goes to a new file first, which
+// takes hist.dat's place only once every line is written: a disk that fills
+// up at exit leaves the old history as it was. A hist.dat that cannot be
+// opened for writing (read-only) stays as it is, as before.
+void saveHistFile()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target("hist.dat");
+    if (fs::is_symlink(target, ec)) {
+        fs::path real = fs::canonical(target, ec);
+        if (ec)
+            return;
+        target = real;
+    }
+    const bool existed = fs::exists(target, ec);
+    if (existed) {
+        int probe = OpenFile(target.c_str(), VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_ASCII);
+        if (probe < 1)
+            return;
+        CloseFile(probe);
+    }
+    fs::path tmp = target;
+    tmp += ".new";
+    fs::remove(tmp, ec);
+    histfile = OpenFile(tmp.c_str(), VAL_READ_WRITE, VAL_TRUNCATE, VAL_ASCII);
+    if (histfile < 1) {
+        histfile = 0;
+        return;
+    }
+    bool whole = true;
+    unsigned int n = listCount();
+    for (unsigned int i = 0; i < n && whole; ++i) {
+        std::string label = listLabel(static_cast<int>(i));
+        whole = WriteLine(histfile, label.c_str(), static_cast<int>(label.size())) >= 0;
+    }
+    whole = CloseFile(histfile) == 0 && whole;
+    histfile = 0;
+    if (whole) {
+        if (existed)
+            fs::permissions(tmp, fs::status(target, ec).permissions(), ec);
+        fs::rename(tmp, target, ec);
+        whole = !ec;
+    }
+    if (!whole)
+        fs::remove(tmp, ec);
+}
+
+} // namespace
+
 void CloseHistory(void)
 {
     if (historyHandle <= 0)
         return;
     {
         HistGuard g(histLock());
-        if (histSaveOnClose == 1 && !histKeepFile) {
-            histfile = OpenFile("hist.dat", VAL_READ_WRITE, VAL_TRUNCATE, VAL_ASCII);
-            if (histfile > 0) {
-                unsigned int n = listCount();
-                for (unsigned int i = 0; i < n; ++i) {
-                    std::string label = listLabel(static_cast<int>(i));
-                    if (WriteLine(histfile, label.c_str(), static_cast<int>(label.size())) < 0)
-                        break;
-                }
-                CloseFile(histfile);
-                histfile = 0;
-            }
-        }
+        if (histSaveOnClose == 1 && !histKeepFile)
+            saveHistFile();
     }
     DisableHistTimer();
     int panel;

@@ -87,7 +87,9 @@ void formatDataLine(const std::tm &tm, double temperature, double humidity)
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, temperature, humidity);
 }
 
-void reportWriteFailure(int error)
+// atClose: the error came when the finished log was closed (a network
+// folder or a quota may report it only then).
+void reportWriteFailure(int error, bool atClose = false)
 {
     if (writeFailed)
         return;
@@ -96,7 +98,7 @@ void reportWriteFailure(int error)
     text += fileName.data();
     text += ": ";
     text += GetFmtIOErrorString(error);
-    text += ".\nThe log of this run ends here; monitoring goes on.";
+    text += atClose ? ".\nThe log of this run may be incomplete." : ".\nThe log of this run ends here; monitoring goes on.";
     // Told from the event loop, not from inside the reply handler, so that
     // replies and readouts go on while the message is up.
     PostToInterfaceThread([text] { MyMessageBox("Log File", text.c_str(), 1, HIST_WARN); });
@@ -246,8 +248,11 @@ void ResetDataToFile(void)
 {
     comMgr.logLines = 0;
     blinks.clear(BLINK_LOGFULL);
-    if (tfp > 0)
-        CloseFile(tfp);
+    if (tfp > 0) {
+        const int rc = CloseFile(tfp);
+        if (rc < 0)
+            reportWriteFailure(rc, true);
+    }
     tfp = 0;
     writeFailed = false;
 }

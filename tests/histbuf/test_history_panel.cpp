@@ -3,6 +3,9 @@
 
 #include "utility.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +168,37 @@ TEST_F(HistPanel, DamagedHistDatLoadsAndIsKeptAside)
             expectedFile += s + "\r\n";
         EXPECT_EQ(readBytes("hist.dat"), expectedFile);
     }
+}
+
+// The disk fills up while the list is saved at exit (a file-size limit
+// stands for it): the old history stays whole, and no partial file is left.
+// A save that succeeds keeps the file's permissions.
+TEST_F(HistPanel, SaveThatCannotBeFinishedLeavesHistDatAsItWas)
+{
+    writeHistory(50);
+    ASSERT_EQ(chmod("hist.dat", 0640), 0);
+    const std::string before = readBytes("hist.dat");
+    ASSERT_EQ(InitHistoryViewer(1, 0), 0);
+    SendStat(HIST_INFO, "after", 0, 0);
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    rlimit small{static_cast<rlim_t>(before.size() / 2), RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    CloseHistory();
+    rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    EXPECT_EQ(readBytes("hist.dat"), before);
+    EXPECT_FALSE(std::filesystem::exists("hist.dat.new"));
+
+    loadPanel();
+    ASSERT_EQ(InitHistoryViewer(1, 0), 0);
+    SendStat(HIST_INFO, "saved", 0, 0);
+    CloseHistory();
+    const std::string after = readBytes("hist.dat");
+    EXPECT_EQ(after.compare(0, before.size(), before), 0);
+    EXPECT_NE(after.find("INFO: saved"), std::string::npos);
+    struct stat st{};
+    ASSERT_EQ(stat("hist.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 // Where the damaged file cannot be kept aside, it stays as hist.dat.
