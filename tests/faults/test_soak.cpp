@@ -72,6 +72,14 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
     sim.fosk()->setHumidity(h);
     attach();
     withoutSplash();
+    // The history as a program in long use has it: its list at the size it
+    // keeps, so that the list's growth is not taken for the run's.
+    {
+        std::string history;
+        for (int i = 0; i < 1000; ++i)
+            history += "01/01/2027 00:00:00  INFO: earlier event " + std::to_string(i) + "\r\n";
+        WriteText("hist.dat", history);
+    }
 
     // Every event line in order, from both threads.
     std::mutex m;
@@ -102,10 +110,15 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
     });
     s.step("warm", [&] { return Now() - goAt >= warmUp; }, [&] { rssWarm = rssKiB(); }, warmUp + 10);
     auto nextSample = std::make_shared<double>(0.0);
+    // RSS at six even points of the run, for the figures.
+    std::vector<long> rssCurve;
     s.step("soak", [&, nextSample] {
         monitoringThroughout = monitoringThroughout && state(STATE_MONITORING);
         if (Now() >= *nextSample) {
-            rssMax = std::max(rssMax, rssKiB());
+            const long rss = rssKiB();
+            rssMax = std::max(rssMax, rss);
+            if (Now() - goAt >= duration * static_cast<double>(rssCurve.size() + 1) / 6.0)
+                rssCurve.push_back(rss);
             *nextSample = Now() + 1.0;
         }
         return Now() - goAt >= duration;
@@ -181,7 +194,10 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
               << warmUp << " s, " << rssEnd << " KiB at the end (max " << rssMax << "); " << asked
               << " humidity answers, " << lines << " data lines; alarms reached/cleared: high "
               << high.reached << "/" << high.cleared << ", low " << low.reached << "/" << low.cleared
-              << " (temperature " << temperatureWarns << ", humidity " << humidityWarns << ")" << std::endl;
+              << " (temperature " << temperatureWarns << ", humidity " << humidityWarns << "); RSS by sixths:";
+    for (long r : rssCurve)
+        std::cout << " " << r;
+    std::cout << " KiB" << std::endl;
     RecordProperty("rss_warm_kib", std::to_string(rssWarm));
     RecordProperty("rss_end_kib", std::to_string(rssEnd));
     RecordProperty("humidity_answers", std::to_string(asked));
