@@ -362,17 +362,21 @@ int FindUnit(void)
     comMgr.firmwareInfo.fill(0);
     std::memcpy(comMgr.firmwareInfo.data(), id.data(), id.size());
 
-    // A recorder that has gone ends the handshake at once: every further
-    // request would only raise the same error again.
+    // A read that failed gives its warning and the handshake goes on; a
+    // recorder that has gone ends it at once, as every further request would
+    // only raise the same error again.
+    auto lost = [](const char *warning) {
+        if (recorderGone())
+            return true;
+        warn(warning);
+        return false;
+    };
     Delay(STEP_WAIT);
     char text[20];
-    if (ReadRegister(35, text)) {
+    if (ReadRegister(35, text))
         comMgr.tempUnit = RegisterUnitCode(text);
-    } else if (recorderGone()) {
+    else if (lost("Using default engineering units!"))
         return handshakeFailed();
-    } else {
-        warn("Using default engineering units!");
-    }
 
     struct SetpointRead {
         int address;
@@ -386,25 +390,16 @@ int FindUnit(void)
         {68, 1.0f, comMgr.hal2, "Could not read high alarm setpoint!"},
         {70, 1.0f, comMgr.lal2, "Could not read low alarm setpoint!"},
     };
-    for (const SetpointRead &r : setpoints) {
-        if (readSetpoint(r.address, r.divisor, r.field))
-            continue;
-        if (recorderGone())
+    for (const SetpointRead &r : setpoints)
+        if (!readSetpoint(r.address, r.divisor, r.field) && lost(r.warning))
             return handshakeFailed();
-        warn(r.warning);
-    }
 
-    if (!readArming(72, comMgr.lowAlarmEnable, comMgr.highAlarmEnable)) {
-        if (recorderGone())
-            return handshakeFailed();
-        warn("Could not read alarm inhibits!");
-    }
-    if (!readArming(73, comMgr.lowAlarmEnable2, comMgr.highAlarmEnable2)) {
-        if (recorderGone())
-            return handshakeFailed();
-        warn("Could not read alarm inhibits!");
-    }
+    if (!readArming(72, comMgr.lowAlarmEnable, comMgr.highAlarmEnable) && lost("Could not read alarm inhibits!"))
+        return handshakeFailed();
+    if (!readArming(73, comMgr.lowAlarmEnable2, comMgr.highAlarmEnable2) && lost("Could not read alarm inhibits!"))
+        return handshakeFailed();
 
+    // Each shows its own warning when it fails.
     CheckPenScale();
     if (recorderGone())
         return handshakeFailed();

@@ -12,9 +12,10 @@
 //
 // Reading never fails on a damaged file: lines that cannot be read are
 // skipped, and a file that is not a registry file at all (wrong first line,
-// larger than 4 MB, not a plain file, a read error part way) reads as empty. Writing is a read-modify-write under an
-// flock on "system.reg.lock", through a temporary file that is synced and
-// renamed over the store, so concurrent writers keep each other's values.
+// larger than 4 MB, not a plain file, a read error part way) reads as empty.
+// Writing is a read-modify-write under an flock on "system.reg.lock",
+// through a temporary file that is synced and renamed over the store, so
+// concurrent writers keep each other's values.
 // Before a damaged file is replaced it is kept as "system.reg.bad".
 //
 // Text values cannot hold CR or LF (a value is one line); writing one fails
