@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <malloc.h>
 
 namespace {
 
@@ -21,6 +22,13 @@ long rssKiB()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+// What the program holds from malloc, small blocks and large mappings.
+long heapKiB()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return static_cast<long>((mi.uordblks + mi.hblkhd) / 1024);
 }
 
 double soakSeconds()
@@ -73,26 +81,55 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
     attach();
     withoutSplash();
     // The history as a program in long use has it: its list at the size it
-    // keeps, so that the list's growth is not taken for the run's.
+    // keeps, of lines like the run's own, so that neither the list's growth
+    // nor its turnover is taken for the run's.
     {
         std::string history;
         for (int i = 0; i < 1000; ++i)
-            history += "01/01/2027 00:00:00  INFO: earlier event " + std::to_string(i) + "\r\n";
+            history += (i % 2 ? FormatEventLine(HIST_INFO, "High alarm cleared", 0, 1, 1, 0, i % 60)
+                              : FormatEventLine(HIST_WARN, "High alarm reached: 30.0 C", 0, 1, 1, 0, i % 60)) +
+                       "\r\n";
         WriteText("hist.dat", history);
     }
 
-    // Every event line in order, from both threads.
+    // Every alarm reached is cleared again, in order: per kind, the clears
+    // never outrun the reaches (two channels each), and STOP clears the rest.
+    // Counted as the lines come, from both threads, so that the run keeps no
+    // growing record of its own.
+    struct Balance {
+        int open = 0, reached = 0, cleared = 0;
+        bool order = true;
+    } high, low;
+    int temperatureWarns = 0, humidityWarns = 0;
     std::mutex m;
-    std::vector<std::pair<int, std::string>> events;
     SetHistObserver([&](int kind, const std::string &line) {
+        const bool reached = kind == HIST_WARN && line.find("alarm reached: ") != std::string::npos;
+        const bool cleared = kind == HIST_INFO && (endsWith(line, "High alarm cleared") || endsWith(line, "Low alarm cleared"));
+        if (!reached && !cleared)
+            return;
         std::lock_guard<std::mutex> g(m);
-        events.emplace_back(kind, line);
+        Balance &b = line.find("High alarm") != std::string::npos ? high : low;
+        if (reached) {
+            ++b.reached;
+            ++b.open;
+            (endsWith(line, " C") ? temperatureWarns : humidityWarns)++;
+        } else {
+            ++b.cleared;
+            --b.open;
+        }
+        b.order = b.order && b.open >= 0 && b.open <= 2;
     });
+    // Humidity requests, counted from the simulator's log, which is emptied
+    // as it is counted.
+    size_t asked = 0;
+    auto countAsked = [&] {
+        for (const std::string &c : sim.takeCommands())
+            asked += c == "ah";
+    };
 
     const std::string log = (fs::current_path() / "soak.log").string();
     double goAt = 0;
-    long rssWarm = -1, rssEnd = -1, rssMax = 0;
-    size_t cmdsAtGo = 0, cmdsAtStop = 0;
+    long rssWarm = -1, rssEnd = -1, rssMax = 0, heapWarm = -1;
     unsigned short chartTime = 0;
     int plotsPerScreen = 0;
     bool monitoringThroughout = true;
@@ -104,21 +141,27 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
                                ATTR_POINTS_PER_SCREEN, &plotsPerScreen);
         popups.clear();
         popups.push(VAL_NEW_FILE_SELECTED, log);
-        cmdsAtGo = sim.commands().size();
+        sim.takeCommands();
         press(PANEL_GO);
         goAt = Now();
     });
-    s.step("warm", [&] { return Now() - goAt >= warmUp; }, [&] { rssWarm = rssKiB(); }, warmUp + 10);
+    s.step("warm", [&] { return Now() - goAt >= warmUp; }, [&] {
+        rssWarm = rssKiB();
+        heapWarm = heapKiB();
+    }, warmUp + 10);
     auto nextSample = std::make_shared<double>(0.0);
-    // RSS at six even points of the run, for the figures.
-    std::vector<long> rssCurve;
+    // RSS and the heap in use at six even points of the run, for the figures.
+    std::vector<long> rssCurve, heapCurve;
     s.step("soak", [&, nextSample] {
         monitoringThroughout = monitoringThroughout && state(STATE_MONITORING);
         if (Now() >= *nextSample) {
             const long rss = rssKiB();
             rssMax = std::max(rssMax, rss);
-            if (Now() - goAt >= duration * static_cast<double>(rssCurve.size() + 1) / 6.0)
+            if (Now() - goAt >= duration * static_cast<double>(rssCurve.size() + 1) / 6.0) {
                 rssCurve.push_back(rss);
+                heapCurve.push_back(heapKiB());
+            }
+            countAsked();
             *nextSample = Now() + 1.0;
         }
         return Now() - goAt >= duration;
@@ -127,7 +170,7 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
         rssMax = std::max(rssMax, rssEnd);
         popupsDuringRun = popupTexts();
         press(PANEL_GO);  // STOP
-        cmdsAtStop = sim.commands().size();
+        countAsked();
     }, duration + 30);
     s.pause(1.5);
     EXPECT_EQ(run(s), 0);
@@ -140,38 +183,11 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
 
     // One data line per humidity answer; the answer to a request that STOP
     // overtook may be missing.
-    const std::vector<std::string> cmds = sim.commands();
-    size_t asked = 0;
-    for (size_t i = cmdsAtGo; i < cmds.size() && i < cmdsAtStop; ++i)
-        asked += cmds[i] == "ah";
     const size_t lines = dataLineCount(ReadText(log));
     EXPECT_LE(lines, asked);
     EXPECT_GE(lines + 1, asked) << "humidity answers without their data line";
     EXPECT_GE(asked, static_cast<size_t>(duration / 2.5)) << "the run asked too little";
 
-    // Every alarm reached is cleared again, in order: per kind, the clears
-    // never outrun the reaches (two channels each), and STOP clears the rest.
-    struct Balance {
-        int open = 0, reached = 0, cleared = 0;
-        bool order = true;
-    } high, low;
-    int temperatureWarns = 0, humidityWarns = 0;
-    for (const auto &[kind, line] : events) {
-        const bool reached = kind == HIST_WARN && line.find("alarm reached: ") != std::string::npos;
-        const bool cleared = kind == HIST_INFO && (endsWith(line, "High alarm cleared") || endsWith(line, "Low alarm cleared"));
-        if (!reached && !cleared)
-            continue;
-        Balance &b = line.find("High alarm") != std::string::npos ? high : low;
-        if (reached) {
-            ++b.reached;
-            ++b.open;
-            (endsWith(line, " C") ? temperatureWarns : humidityWarns)++;
-        } else {
-            ++b.cleared;
-            --b.open;
-        }
-        b.order = b.order && b.open >= 0 && b.open <= 2;
-    }
     for (const Balance *b : {&high, &low}) {
         EXPECT_TRUE(b->order) << "a clear without its reach, or a reach reported twice";
         EXPECT_EQ(b->open, 0) << "an alarm left without its clear";
@@ -197,6 +213,9 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
               << " (temperature " << temperatureWarns << ", humidity " << humidityWarns << "); RSS by sixths:";
     for (long r : rssCurve)
         std::cout << " " << r;
+    std::cout << " KiB; heap in use " << heapWarm << " KiB after the warm-up, by sixths:";
+    for (long h : heapCurve)
+        std::cout << " " << h;
     std::cout << " KiB" << std::endl;
     RecordProperty("rss_warm_kib", std::to_string(rssWarm));
     RecordProperty("rss_end_kib", std::to_string(rssEnd));

@@ -63,6 +63,18 @@ TEST(SimLine, ReceivedBytesCarryTheirArrivalTimes)
     port.write("t\r");
     EXPECT_TRUE(sim.waitForCommand("st", 2.0));
 
+    // Taking the lines empties the logs but keeps a line in progress.
+    port.write("a");
+    ASSERT_TRUE(sim.waitForCommand("st", 2.0));
+    for (int i = 0; i < 50 && sim.received().size() < 7; ++i)
+        usleep(10 * 1000);
+    EXPECT_EQ(sim.takeCommands(), (std::vector<std::string>{"ah", "st"}));
+    EXPECT_TRUE(sim.commands().empty());
+    EXPECT_TRUE(sim.received().empty());
+    port.write("t\r");
+    EXPECT_TRUE(sim.waitForCommand("at", 2.0));
+    EXPECT_EQ(sim.takeCommands(), std::vector<std::string>{"at"});
+
     sim.clearReceived();
     EXPECT_TRUE(sim.received().empty());
     EXPECT_TRUE(sim.commands().empty());

@@ -285,6 +285,16 @@ void SimUnit::clearReceived()
     lineBuf_.clear();
 }
 
+std::vector<std::string> SimUnit::takeCommands()
+{
+    std::lock_guard<std::mutex> g(m_);
+    std::vector<std::string> taken;
+    taken.swap(lines_);
+    rx_.clear();
+    tx_.clear();
+    return taken;
+}
+
 void SimUnit::sendRaw(const std::string &bytes)
 {
     {

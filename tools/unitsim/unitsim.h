@@ -213,6 +213,10 @@ public:
     // Waits until the log holds this line (already there counts).
     bool waitForCommand(const std::string &line, double timeoutSeconds);
     void clearReceived();
+    // The lines logged since the last take, oldest first; the byte logs are
+    // emptied with them (a line in progress stays), so that a long run can
+    // count what it needs and keep the logs small.
+    std::vector<std::string> takeCommands();
     // Every byte written to the program, with its time.
     std::vector<RxByte> sent() const;
 
