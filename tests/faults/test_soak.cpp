@@ -196,14 +196,19 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
     EXPECT_GE(temperatureWarns, 2);
     EXPECT_GE(humidityWarns, 2);
 
-    // Memory: what the run needs is there after the warm-up. AddressSanitizer
-    // keeps freed memory in quarantine, so there RSS grows by design and says
-    // nothing about the program.
+    // Memory: after the warm-up the charts' point buffers still settle at
+    // their working size (a few hundred KiB); past that, RSS stays flat. The
+    // bound is that allowance plus 1 MiB an hour: over an hour's run, one
+    // small block lost per plot (36,000 plots) already exceeds it. AddressSanitizer keeps freed memory in
+    // quarantine, so there RSS grows by design and says nothing about the
+    // program.
     const long growth = rssEnd - rssWarm;
+    const long allowed = 1024 + static_cast<long>(1024 * (duration - warmUp) / 3600);
 #if defined(__SANITIZE_ADDRESS__)
     (void)growth;
+    (void)allowed;
 #else
-    EXPECT_LT(growth, 6 * 1024) << "RSS grew from " << rssWarm << " to " << rssEnd << " KiB";
+    EXPECT_LT(growth, allowed) << "RSS grew from " << rssWarm << " to " << rssEnd << " KiB";
 #endif
 
     std::cout << "[ soak     ] " << duration << " s at 0.1 s plots: RSS " << rssWarm << " KiB after "
