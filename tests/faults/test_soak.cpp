@@ -14,14 +14,20 @@
 
 namespace {
 
-long rssKiB()
+// A figure of /proc/self/status in KiB ("VmRSS:", "RssAnon:").
+long statusKiB(const std::string &field)
 {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
     return -1;
+}
+
+long rssKiB()
+{
+    return statusKiB("VmRSS:");
 }
 
 // What the program holds from malloc, small blocks and large mappings.
@@ -150,8 +156,9 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
         heapWarm = heapKiB();
     }, warmUp + 10);
     auto nextSample = std::make_shared<double>(0.0);
-    // RSS and the heap in use at six even points of the run, for the figures.
-    std::vector<long> rssCurve, heapCurve;
+    // RSS, the heap in use and the anonymous part of RSS at six even points
+    // of the run, for the figures.
+    std::vector<long> rssCurve, heapCurve, anonCurve;
     s.step("soak", [&, nextSample] {
         monitoringThroughout = monitoringThroughout && state(STATE_MONITORING);
         if (Now() >= *nextSample) {
@@ -160,6 +167,7 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
             if (Now() - goAt >= duration * static_cast<double>(rssCurve.size() + 1) / 6.0) {
                 rssCurve.push_back(rss);
                 heapCurve.push_back(heapKiB());
+                anonCurve.push_back(statusKiB("RssAnon:"));
             }
             countAsked();
             *nextSample = Now() + 1.0;
@@ -221,6 +229,9 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
     std::cout << " KiB; heap in use " << heapWarm << " KiB after the warm-up, by sixths:";
     for (long h : heapCurve)
         std::cout << " " << h;
+    std::cout << " KiB; anonymous RSS by sixths:";
+    for (long a : anonCurve)
+        std::cout << " " << a;
     std::cout << " KiB" << std::endl;
     RecordProperty("rss_warm_kib", std::to_string(rssWarm));
     RecordProperty("rss_end_kib", std::to_string(rssEnd));
