@@ -100,20 +100,19 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
 
     // Every alarm reached is cleared again, in order: per kind, the clears
     // never outrun the reaches (two channels each), and STOP clears the rest.
-    // Counted as the lines come, from both threads, so that the run keeps no
-    // growing record of its own.
+    // Counted as the lines come, so that the run keeps no growing record of
+    // its own; the observer runs under the history's lock, whichever thread
+    // sends the line.
     struct Balance {
         int open = 0, reached = 0, cleared = 0;
         bool order = true;
     } high, low;
     int temperatureWarns = 0, humidityWarns = 0;
-    std::mutex m;
     SetHistObserver([&](int kind, const std::string &line) {
         const bool reached = kind == HIST_WARN && line.find("alarm reached: ") != std::string::npos;
         const bool cleared = kind == HIST_INFO && (endsWith(line, "High alarm cleared") || endsWith(line, "Low alarm cleared"));
         if (!reached && !cleared)
             return;
-        std::lock_guard<std::mutex> g(m);
         Balance &b = line.find("High alarm") != std::string::npos ? high : low;
         if (reached) {
             ++b.reached;
@@ -158,17 +157,17 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
     auto nextSample = std::make_shared<double>(0.0);
     // RSS, the heap in use and the anonymous part of RSS at six even points
     // of the run, for the figures.
-    std::vector<long> rssCurve, heapCurve, anonCurve;
+    struct Sample {
+        long rss, heap, anon;
+    };
+    std::vector<Sample> sixths;
     s.step("soak", [&, nextSample] {
         monitoringThroughout = monitoringThroughout && state(STATE_MONITORING);
         if (Now() >= *nextSample) {
             const long rss = rssKiB();
             rssMax = std::max(rssMax, rss);
-            if (Now() - goAt >= duration * static_cast<double>(rssCurve.size() + 1) / 6.0) {
-                rssCurve.push_back(rss);
-                heapCurve.push_back(heapKiB());
-                anonCurve.push_back(statusKiB("RssAnon:"));
-            }
+            if (Now() - goAt >= duration * static_cast<double>(sixths.size() + 1) / 6.0)
+                sixths.push_back({rss, heapKiB(), statusKiB("RssAnon:")});
             countAsked();
             *nextSample = Now() + 1.0;
         }
@@ -207,9 +206,9 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
     // Memory: after the warm-up the charts' point buffers still settle at
     // their working size (a few hundred KiB); past that, RSS stays flat. The
     // bound is that allowance plus 1 MiB an hour: over an hour's run, one
-    // small block lost per plot (36,000 plots) already exceeds it. AddressSanitizer keeps freed memory in
-    // quarantine, so there RSS grows by design and says nothing about the
-    // program.
+    // small block lost per plot (36,000 plots) already exceeds it.
+    // AddressSanitizer keeps freed memory in quarantine, so there RSS grows
+    // by design and says nothing about the program.
     const long growth = rssEnd - rssWarm;
     const long allowed = 1024 + static_cast<long>(1024 * (duration - warmUp) / 3600);
 #if defined(__SANITIZE_ADDRESS__)
@@ -223,16 +222,18 @@ TEST_F(Soak, FastestPlotRateWithAlarmsCrossingHoldsMemoryAndLosesNoMessage)
               << warmUp << " s, " << rssEnd << " KiB at the end (max " << rssMax << "); " << asked
               << " humidity answers, " << lines << " data lines; alarms reached/cleared: high "
               << high.reached << "/" << high.cleared << ", low " << low.reached << "/" << low.cleared
-              << " (temperature " << temperatureWarns << ", humidity " << humidityWarns << "); RSS by sixths:";
-    for (long r : rssCurve)
-        std::cout << " " << r;
-    std::cout << " KiB; heap in use " << heapWarm << " KiB after the warm-up, by sixths:";
-    for (long h : heapCurve)
-        std::cout << " " << h;
-    std::cout << " KiB; anonymous RSS by sixths:";
-    for (long a : anonCurve)
-        std::cout << " " << a;
-    std::cout << " KiB" << std::endl;
+              << " (temperature " << temperatureWarns << ", humidity " << humidityWarns << ")";
+    auto bySixths = [&](const char *what, long Sample::*figure) {
+        std::cout << "; " << what << " by sixths:";
+        for (const Sample &x : sixths)
+            std::cout << " " << x.*figure;
+        std::cout << " KiB";
+    };
+    bySixths("RSS", &Sample::rss);
+    std::cout << "; heap in use " << heapWarm << " KiB after the warm-up";
+    bySixths("heap in use", &Sample::heap);
+    bySixths("anonymous RSS", &Sample::anon);
+    std::cout << std::endl;
     RecordProperty("rss_warm_kib", std::to_string(rssWarm));
     RecordProperty("rss_end_kib", std::to_string(rssEnd));
     RecordProperty("humidity_answers", std::to_string(asked));

@@ -65,7 +65,6 @@ TEST(SimLine, ReceivedBytesCarryTheirArrivalTimes)
 
     // Taking the lines empties the logs but keeps a line in progress.
     port.write("a");
-    ASSERT_TRUE(sim.waitForCommand("st", 2.0));
     for (int i = 0; i < 50 && sim.received().size() < 7; ++i)
         usleep(10 * 1000);
     EXPECT_EQ(sim.takeCommands(), (std::vector<std::string>{"ah", "st"}));
