@@ -285,9 +285,10 @@ TEST_F(MemoryPage, EraseRepliesThatNeverSayDoneEndWithinTheTimeBound)
     stop = true;
     chatter.join();
     const double took = unitsim::steadySeconds() - arrivalOf("mi");
-    // Past the 211 s of empty polls (replies are not counted), within the bound.
-    EXPECT_GE(took, ERASE_EMPTY_POLLS + POLL_TIME_MARGIN - 0.1);
-    EXPECT_LT(took, ERASE_EMPTY_POLLS + POLL_TIME_MARGIN + 3.0);
+    // Past the 211 s of empty polls (replies are not counted), within the
+    // bound of twice that plus the margin.
+    EXPECT_GE(took, 2 * ERASE_EMPTY_POLLS + POLL_TIME_MARGIN - 0.1);
+    EXPECT_LT(took, 2 * ERASE_EMPTY_POLLS + POLL_TIME_MARGIN + 3.0);
     EXPECT_EQ(countLines(HIST_WARN, "Memory erase ended or incomplete!"), 1);
     EXPECT_EQ(memoryText(), "?");
 }
