@@ -6,6 +6,7 @@
 #include "interface.h"
 
 #include <QMetaObject>
+#include <QWidget>
 #include <QWindow>
 
 #include <atomic>
