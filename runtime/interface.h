@@ -24,7 +24,8 @@ int ProcessSystemEvents(void);
 bool OnInterfaceThread(void);
 
 // Hands a call to the interface thread; never waits for it. Calls posted
-// from one thread run in the order they were posted.
+// from one thread run in the order they were posted. They run from the event
+// loop (or ProcessSystemEvents), never inside a blocking wait.
 void PostToInterfaceThread(std::function<void()> call);
 
 // Runs a call on the interface thread and waits for it to return. On the
