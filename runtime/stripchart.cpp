@@ -657,12 +657,23 @@ void RenderStripChart(QWidget *chart, QPainter &painter, const QRect &target)
         QCPPainter p;
         if (!p.begin(&picture))
             return;
+        // Drawn for export: no cached pixmaps of the tick labels, so they
+        // reach the printer as text.
+        p.setMode(QCPPainter::pmVectorized);
+        p.setMode(QCPPainter::pmNoCaching);
         plot->toPainter(&p, w, h);
         p.end();
     }
+    // A picture plays back scaled by the device's resolution against its
+    // own (a printer's is many times the screen's); that is taken back here.
+    double dpiX = 1, dpiY = 1;
+    if (QPaintDevice *device = painter.device()) {
+        dpiX = double(picture.logicalDpiX()) / std::max(1, device->logicalDpiX());
+        dpiY = double(picture.logicalDpiY()) / std::max(1, device->logicalDpiY());
+    }
     painter.save();
     painter.translate(target.topLeft());
-    painter.scale(double(target.width()) / w, double(target.height()) / h);
+    painter.scale(dpiX * target.width() / w, dpiY * target.height() / h);
     painter.drawPicture(0, 0, picture);
     painter.restore();
 }
