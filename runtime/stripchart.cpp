@@ -91,6 +91,14 @@ StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent
     plot_->yAxis->setRange(0, 100);
     plot_->xAxis->grid()->setVisible(true);
     plot_->yAxis->grid()->setVisible(true);
+    // What moves as the chart scrolls - the x grid, the traces and the x
+    // axis, in that order - is drawn on a layer with a buffer of its own, so
+    // a redraw for new points repaints that layer alone; the background, the
+    // y grid and the y axis stay as drawn. (The traces join the layer as
+    // they are made, and the x axis is moved behind them then.)
+    scrollLayer_ = plot_->layer(QStringLiteral("main"));
+    scrollLayer_->setMode(QCPLayer::lmBuffered);
+    plot_->xAxis->grid()->setLayer(scrollLayer_);
     replotTimer_.setSingleShot(true);
     connect(&replotTimer_, &QTimer::timeout, this, &StripChartWidget::replotNow);
     setNumTraces(traces);
@@ -116,6 +124,7 @@ void StripChartWidget::setNumTraces(int n)
         g->setAdaptiveSampling(true);
         graphs_.push_back(g);
     }
+    plot_->xAxis->setLayer(scrollLayer_);  // over the traces
     traceCount_ = n;
     clear();
 }
@@ -368,6 +377,9 @@ void StripChartWidget::setGridVisible(int axis, bool on)
 
 void StripChartWidget::scheduleReplot(int gapMs)
 {
+    // Anything but new points may change the layout or the static layers.
+    if (gapMs != kDataReplotGapMs)
+        layoutChanged_ = true;
     const qint64 wait = std::max<qint64>(0, lastReplotMs_ + gapMs - nowMs());
     if (replotTimer_.isActive() && replotTimer_.remainingTime() <= wait)
         return;
@@ -427,7 +439,22 @@ void StripChartWidget::replotNow()
     applyXRange();
     if (yMode_ == VAL_AUTOSCALE)
         applyYAutoscale();
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    const QCPRange x = plot_->xAxis->range(), y = plot_->yAxis->range();
+    if (layoutChanged_ || y != QCPRange(drawnY_[0], drawnY_[1]) || plot_->size() != drawnSize_) {
+        plot_->replot(QCustomPlot::rpImmediateRefresh);
+        layoutChanged_ = false;
+        drawnSize_ = plot_->size();
+    } else {
+        // New points only: the x ticks follow a scroll, and the layer that
+        // moves is drawn again (the whole plot if its buffers are stale).
+        if (x != QCPRange(drawnX_[0], drawnX_[1]))
+            plot_->axisRect()->update(QCPLayoutElement::upPreparation);
+        scrollLayer_->replot();
+    }
+    drawnX_[0] = x.lower;
+    drawnX_[1] = x.upper;
+    drawnY_[0] = y.lower;
+    drawnY_[1] = y.upper;
     lastReplotMs_ = nowMs();
     ++replots_;
 }
