@@ -76,6 +76,30 @@ QCPAxis *axisOf(QCustomPlot *plot, int axis)
 {
     return axis == VAL_BOTTOM_XAXIS ? plot->xAxis : plot->yAxis;
 }
+
+// An axis keeps its tick labels as cached pixmaps, but only 16 of them: the
+// 32 day labels of a frame would be laid out and drawn as text again at every
+// redraw. QCustomPlot has no setting for it; these two names reach the
+// protected members that hold the cache (a pointer to a protected member
+// taken through a derived class is plain C++, no object of it is made).
+constexpr int kCachedTickLabels = 128;
+
+struct AxisPainterOf : QCPAxis {
+    static QCPAxisPainterPrivate *of(QCPAxis *axis) { return axis->*(&AxisPainterOf::mAxisPainter); }
+};
+
+struct LabelCacheOf : QCPAxisPainterPrivate {
+    static void grow(QCPAxisPainterPrivate *painter, int labels)
+    {
+        (painter->*(&LabelCacheOf::mLabelCache)).setMaxCost(labels);
+    }
+};
+
+void cacheMoreTickLabels(QCPAxis *axis)
+{
+    if (QCPAxisPainterPrivate *painter = AxisPainterOf::of(axis))
+        LabelCacheOf::grow(painter, kCachedTickLabels);
+}
 } // namespace
 
 // ---- widget ------------------------------------------------------------------
@@ -91,6 +115,8 @@ StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent
     plot_->yAxis->setRange(0, 100);
     plot_->xAxis->grid()->setVisible(true);
     plot_->yAxis->grid()->setVisible(true);
+    cacheMoreTickLabels(plot_->xAxis);
+    cacheMoreTickLabels(plot_->yAxis);
     // What moves as the chart scrolls - the x grid, the traces and the x
     // axis, in that order - is drawn on a layer with a buffer of its own, so
     // a redraw for new points repaints that layer alone; the background, the
