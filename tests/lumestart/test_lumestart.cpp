@@ -57,10 +57,12 @@ TEST_F(Lumestart, InstallWaitsForTheSetupProgramThenCancelEnds)
             QTimer::singleShot(20, check);
             return;
         }
+        // Released first, so that a button that did react could not hang
+        // the test; the wait cannot see the end before this call returns.
+        release();
         installWhileRunning = SimulateUserEvent(mainPanel, PANEL_INSTALL, EVENT_COMMIT, 0, 0);
         cancelWhileRunning = SimulateUserEvent(mainPanel, PANEL_CANCEL, EVENT_COMMIT, 0, 0);
         checked = true;
-        release();
     };
     QTimer::singleShot(20, check);
     EXPECT_EQ(SimulateUserEvent(mainPanel, PANEL_INSTALL, EVENT_COMMIT, 0, 0), 0);
