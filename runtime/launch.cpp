@@ -40,15 +40,11 @@ std::mutex tasksLock;
 std::map<int, Task> tasks;
 int lastHandle = 0;
 
+// -1 when the kernel has no pidfds (before 5.3); the waits then look now
+// and then.
 int openPidfd(pid_t pid)
 {
-#ifdef SYS_pidfd_open
-    int fd = int(syscall(SYS_pidfd_open, pid, 0));
-    return fd;
-#else
-    (void)pid;
-    return -1;
-#endif
+    return int(syscall(SYS_pidfd_open, pid, 0));
 }
 
 bool isDirectory(const std::string &path)
