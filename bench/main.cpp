@@ -21,6 +21,7 @@ void BenchLink(BenchReport &report, int rounds);
 void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
+void BenchLaunch(BenchReport &report);
 
 namespace {
 const char kUsage[] =
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     BenchLink(report, rounds);
     BenchRun(report, handshakes, runSeconds);
     BenchProgram(report, programSeconds);
+    BenchLaunch(report);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);
