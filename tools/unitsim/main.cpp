@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,17 +27,31 @@ const char *const kHelp =
     "Prints \"slave=<path>\" and \"com=<N>\" on start.\n"
     "\n"
     "  --com N               COM number to attach as (default 1; 0 = first free from 33)\n"
-    "  --edition fosk        kind of unit (temperature/humidity recorder)\n"
-    "  --firmware TEXT       identification text (default \"ZELK FOSK V2.10\")\n"
-    "  --temp V[:AMP[:PER]]  temperature: base, sine amplitude, period in s\n"
-    "  --hum V[:AMP[:PER]]   humidity in %RH, the same way\n"
-    "  --temp-ramp R         temperature change per second (adds to --temp)\n"
-    "  --temp-script LIST    comma-separated values, one per \"at\", the last holds\n"
-    "  --hum-script LIST     the same for \"ah\"\n"
+    "  --edition NAME        kind of recorder: fosk (temperature/humidity, the default),\n"
+    "                        kelt (process signal), marn (thermocouple), sibo (pH)\n"
+    "  --firmware TEXT       identification text (default \"ZELK FOSK V2.10\" and the like)\n"
+    "  --ch1 V[:AMP[:PER]]   channel-1 reading (\"at\"): base, sine amplitude, period in s,\n"
+    "                        in the edition's units: degrees, % of span, degrees, pH\n"
+    "  --ch2 V[:AMP[:PER]]   channel-2 reading (\"ah\"): %RH, % of span, degrees, degrees\n"
+    "  --ch1-ramp R          channel-1 change per second (adds to --ch1)\n"
+    "  --ch1-script LIST     comma-separated values, one per \"at\", the last holds\n"
+    "  --ch2-script LIST     the same for \"ah\"\n"
+    "  --ch1-text TEXT       this body in place of every channel-1 reading ('' = empty)\n"
+    "  --ch2-text TEXT       the same for channel 2\n"
+    "  --temp, --hum, --temp-ramp, --temp-script, --hum-script\n"
+    "                        the same as --ch1, --ch2, --ch1-ramp, --ch1-script, --ch2-script\n"
     "  --fahrenheit          unit register 35 = 0 (Fahrenheit)\n"
-    "  --setpoints H,L,H2,L2 alarm setpoints: temperature high, low; humidity high, low\n"
+    "  --setpoints H,L,H2,L2 alarm setpoints: channel 1 high, low; channel 2 high, low\n"
     "  --alarm-regs R1,R2    alarm registers 72 and 73 (0x20 low armed, 0x10 high armed)\n"
-    "  --pens UT,UB,LT,LB    pen scales\n"
+    "  --register A=V        one byte of the memory map, repeatable\n"
+    "  --input-type N        register 10 (kelt input type, marn thermocouple type)\n"
+    "  --refuse-type         \"ip\"/\"it\" answered without asking for a power cycle\n"
+    "  --refuse-cal          calibration points and saves answered \"Error\"\n"
+    "  --lower-case          \"ok\", \"done\" and \"open\" in lower case\n"
+    "  --open-tc N           marn: channel N (1 or 2) answers \"OPEN\"\n"
+    "  --offset N            sibo: pH offset in hundredths\n"
+    "  --ignore-of           sibo: \"of\" is answered but the offset stays\n"
+    "  --pens UT,UB,LT,LB    pen scales, as numbers on the wire\n"
     "  --open-sensor         \"st\" reports an open sensor\n"
     "  --homing S            seconds before \"pr0\"/\"pr1\" report \"rescaled\" (3)\n"
     "  --erase S             seconds before \"mi\" reports \"done\" (3)\n"
@@ -53,7 +68,8 @@ const char *const kHelp =
     "TEXT may hold \\r, \\n, \\t, \\\\ and \\xNN.\n"
     "\n"
     "While it runs, lines on standard input change it:\n"
-    "  open | closed | temp V | hum V | fault SPEC | nofaults | vanish | back | quit\n";
+    "  open [1|2] | closed | ch1 V | ch2 V | temp V | hum V | power (a power cycle) |\n"
+    "  fault SPEC | nofaults | vanish | back | quit\n";
 
 int sigPipe[2] = {-1, -1};
 
@@ -205,20 +221,32 @@ bool command(unitsim::SimUnit &sim, std::map<std::string, unitsim::Faults> &faul
     std::string word, arg;
     ss >> word;
     std::getline(ss >> std::ws, arg);
-    unitsim::FoskRecorder *rec = sim.fosk();
+    unitsim::Recorder *rec = sim.recorder();
+    unitsim::MarnRecorder *marn = sim.marn();
     double v = 0;
     if (word.empty())
         return true;
     if (word == "quit")
         return false;
-    if (word == "open" && rec)
+    if (word == "open" && marn && (arg.empty() || arg == "1" || arg == "2")) {
+        if (arg != "2")
+            marn->setOpenThermocouple(1, true);
+        if (arg != "1")
+            marn->setOpenThermocouple(2, true);
+    } else if (word == "open" && rec && arg.empty()) {
         rec->setOpenSensor(true);
-    else if (word == "closed" && rec)
+    } else if (word == "closed" && rec) {
         rec->setOpenSensor(false);
-    else if (word == "temp" && rec && toDouble(arg, v))
-        rec->setTemperature(v);
-    else if (word == "hum" && rec && toDouble(arg, v))
-        rec->setHumidity(v);
+        if (marn) {
+            marn->setOpenThermocouple(1, false);
+            marn->setOpenThermocouple(2, false);
+        }
+    } else if ((word == "temp" || word == "ch1") && rec && toDouble(arg, v))
+        rec->setReading(1, v);
+    else if ((word == "hum" || word == "ch2") && rec && toDouble(arg, v))
+        rec->setReading(2, v);
+    else if (word == "power" && rec)
+        rec->powerCycle();
     else if (word == "fault" && applyFault(sim, faults, arg)) {
     } else if (word == "nofaults") {
         faults.clear();
@@ -238,6 +266,21 @@ bool command(unitsim::SimUnit &sim, std::map<std::string, unitsim::Faults> &faul
     return true;
 }
 
+// The four setpoints in the edition's units, into its registers.
+void applySetpoints(unitsim::SimUnit &sim, const std::vector<double> &v)
+{
+    if (unitsim::FoskRecorder *f = sim.fosk()) {
+        f->setTempSetpoints(v[0], v[1]);
+        f->setHumSetpoints(static_cast<int>(std::lround(v[2])), static_cast<int>(std::lround(v[3])));
+    } else if (unitsim::SiboRecorder *p = sim.sibo()) {
+        p->setPhSetpoints(v[0], v[1]);
+        p->setTempSetpoints(v[2], v[3]);
+    } else if (unitsim::Recorder *r = sim.recorder()) {
+        r->setSetpoints(1, static_cast<int>(std::lround(v[0])), static_cast<int>(std::lround(v[1])));
+        r->setSetpoints(2, static_cast<int>(std::lround(v[2])), static_cast<int>(std::lround(v[3])));
+    }
+}
+
 int usage(const std::string &why)
 {
     std::cerr << "unitsim: " << why << "\n(unitsim --help for the options)\n";
@@ -249,25 +292,31 @@ int usage(const std::string &why)
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string &a : args)
-        if (a == "--help" || a == "-h") {
+    std::string edition = "fosk";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
             std::cout << kHelp;
             return 0;
         }
+        if (args[i] == "--edition" && i + 1 < args.size())
+            edition = args[i + 1];
+    }
+    if (!unitsim::makeRecorder(edition))
+        return usage("no such edition: " + edition + " (fosk, kelt, marn or sibo)");
 
     if (pipe2(sigPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
-    unitsim::SimUnit sim;
+    unitsim::SimUnit sim(edition);
     if (!sim.present()) {
         std::cerr << "unitsim: cannot open a pseudo-terminal: " << std::strerror(errno) << "\n";
         return 1;
     }
-    unitsim::FoskRecorder &rec = *sim.fosk();
+    unitsim::Recorder &rec = *sim.recorder();
     std::map<std::string, unitsim::Faults> faults;
     int com = 1;
     bool trace = false;
-    unitsim::Signal temp, hum;
-    bool tempSet = false;
+    unitsim::Signal ch1;
+    bool ch1Set = false;
     double ramp = 0.0;
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -284,9 +333,19 @@ int main(int argc, char **argv)
         if (a == "--trace") {
             trace = true;
         } else if (a == "--fahrenheit") {
-            rec.setTempUnit(0);
+            rec.setUnit(0);
         } else if (a == "--open-sensor") {
             rec.setOpenSensor(true);
+        } else if (a == "--refuse-type") {
+            rec.setRefuseInputType(true);
+        } else if (a == "--refuse-cal") {
+            rec.setRefuseCalibration(true);
+        } else if (a == "--lower-case") {
+            rec.setLowerCase(true);
+        } else if (a == "--ignore-of") {
+            if (!sim.sibo())
+                return usage("--ignore-of is for --edition sibo");
+            sim.sibo()->setIgnoreOffset(true);
         } else if (!next(v)) {
             return usage("unknown option or missing value: " + a);
         } else if (a == "--com") {
@@ -294,39 +353,56 @@ int main(int argc, char **argv)
                 return usage("bad COM number: " + v);
             com = static_cast<int>(d);
         } else if (a == "--edition") {
-            if (v != "fosk")
-                return usage("this edition is not simulated yet: " + v);
+            // taken before the unit was made
         } else if (a == "--firmware") {
             rec.setFirmware(unescape(v));
-        } else if (a == "--temp") {
-            if (!toSignal(v, temp))
-                return usage("bad --temp: " + v);
-            tempSet = true;
-        } else if (a == "--hum") {
-            if (!toSignal(v, hum))
-                return usage("bad --hum: " + v);
-            rec.setHumidity(hum);
-        } else if (a == "--temp-ramp") {
+        } else if (a == "--ch1" || a == "--temp") {
+            if (!toSignal(v, ch1))
+                return usage("bad " + a + ": " + v);
+            ch1Set = true;
+        } else if (a == "--ch2" || a == "--hum") {
+            unitsim::Signal s;
+            if (!toSignal(v, s))
+                return usage("bad " + a + ": " + v);
+            rec.setReading(2, s);
+        } else if (a == "--ch1-ramp" || a == "--temp-ramp") {
             if (!toDouble(v, ramp))
-                return usage("bad --temp-ramp: " + v);
-        } else if (a == "--temp-script" || a == "--hum-script") {
+                return usage("bad " + a + ": " + v);
+        } else if (a == "--ch1-script" || a == "--temp-script" || a == "--ch2-script" || a == "--hum-script") {
             unitsim::Signal s;
             if (!toList(v, ',', s.script))
                 return usage("bad " + a + ": " + v);
-            if (a == "--temp-script")
-                rec.setTemperature(s);
-            else
-                rec.setHumidity(s);
+            rec.setReading(a == "--ch1-script" || a == "--temp-script" ? 1 : 2, s);
+        } else if (a == "--ch1-text" || a == "--ch2-text") {
+            rec.setReadingText(a == "--ch1-text" ? 1 : 2, unescape(v));
         } else if (a == "--setpoints") {
             if (!toList(v, ',', list) || list.size() != 4)
                 return usage("bad --setpoints: " + v);
-            rec.setTempSetpoints(list[0], list[1]);
-            rec.setHumSetpoints(static_cast<int>(list[2]), static_cast<int>(list[3]));
+            applySetpoints(sim, list);
         } else if (a == "--alarm-regs") {
             if (!toList(v, ',', list) || list.size() != 2)
                 return usage("bad --alarm-regs: " + v);
             rec.setRegister(72, static_cast<int>(list[0]));
             rec.setRegister(73, static_cast<int>(list[1]));
+        } else if (a == "--register") {
+            size_t eq = v.find('=');
+            double addr = 0, value = 0;
+            if (eq == std::string::npos || !toDouble(v.substr(0, eq), addr) || !toDouble(v.substr(eq + 1), value) ||
+                addr < 0 || addr > 255 || value < 0 || value > 255)
+                return usage("bad --register: " + v);
+            rec.setRegister(static_cast<int>(addr), static_cast<int>(value));
+        } else if (a == "--input-type") {
+            if (!toDouble(v, d) || d < 0 || d > 255)
+                return usage("bad --input-type: " + v);
+            rec.setInputType(static_cast<int>(d));
+        } else if (a == "--open-tc") {
+            if (!sim.marn() || (v != "1" && v != "2"))
+                return usage("--open-tc takes 1 or 2, with --edition marn");
+            sim.marn()->setOpenThermocouple(v == "2" ? 2 : 1, true);
+        } else if (a == "--offset") {
+            if (!sim.sibo() || !toDouble(v, d))
+                return usage("--offset takes hundredths of pH, with --edition sibo");
+            sim.sibo()->setOffset(static_cast<int>(d));
         } else if (a == "--pens") {
             if (!toList(v, ',', list) || list.size() != 4)
                 return usage("bad --pens: " + v);
@@ -347,11 +423,11 @@ int main(int argc, char **argv)
             return usage("unknown option or bad value: " + a + " " + v);
         }
     }
-    if (tempSet || ramp != 0.0) {
-        if (!tempSet)
-            temp.base = rec.temperatureNow();
-        temp.ramp = ramp;
-        rec.setTemperature(temp);
+    if (ch1Set || ramp != 0.0) {
+        if (!ch1Set)
+            ch1.base = rec.readingNow(1);
+        ch1.ramp = ramp;
+        rec.setReading(1, ch1);
     }
 
     int rc = sim.attach(com);

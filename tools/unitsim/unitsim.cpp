@@ -93,6 +93,18 @@ std::optional<Command> parseCommand(const std::string &line, const std::vector<C
 
 SimUnit::SimUnit() : SimUnit(std::make_unique<FoskRecorder>()) {}
 
+namespace {
+std::unique_ptr<Model> recorderOrFosk(const std::string &edition)
+{
+    std::unique_ptr<Model> m = makeRecorder(edition);
+    if (!m)
+        m = std::make_unique<FoskRecorder>();
+    return m;
+}
+} // namespace
+
+SimUnit::SimUnit(const std::string &edition) : SimUnit(recorderOrFosk(edition)) {}
+
 SimUnit::SimUnit(std::unique_ptr<Model> model) : model_(std::move(model))
 {
     int p[2];
@@ -199,9 +211,29 @@ bool SimUnit::slaveSettings(termios &out) const
     return master_ >= 0 && tcgetattr(master_, &out) == 0;
 }
 
+Recorder *SimUnit::recorder()
+{
+    return dynamic_cast<Recorder *>(model_.get());
+}
+
 FoskRecorder *SimUnit::fosk()
 {
     return dynamic_cast<FoskRecorder *>(model_.get());
+}
+
+KeltRecorder *SimUnit::kelt()
+{
+    return dynamic_cast<KeltRecorder *>(model_.get());
+}
+
+MarnRecorder *SimUnit::marn()
+{
+    return dynamic_cast<MarnRecorder *>(model_.get());
+}
+
+SiboRecorder *SimUnit::sibo()
+{
+    return dynamic_cast<SiboRecorder *>(model_.get());
 }
 
 int SimUnit::attach(int comNumber)
@@ -437,7 +469,7 @@ void SimUnit::schedule(const Reply &r, double now)
     if (pieces.empty())
         return;
     if (f.longBody > 0)
-        pieces = {Piece{pieces.front().at, ";" + filler(f.longBody) + "\r"}};
+        pieces = {Piece{pieces.front().at, model_->startChar() + filler(f.longBody) + "\r"}};
     if (f.dropCr)
         for (Piece &p : pieces)
             if (!p.bytes.empty() && p.bytes.back() == '\r')
