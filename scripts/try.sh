@@ -8,7 +8,7 @@ program=${1:-zelkfosk}
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-build/bin/unitsim --com 1 &
+build/bin/unitsim --com 1 --edition "$([[ $program == zelk* ]] && echo "${program#zelk}" || echo fosk)" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 sleep 1
