@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -136,7 +137,8 @@ TEST(SimCli, HelpListsTheOptionsAndUnknownEditionsAreRefused)
     EXPECT_EQ(help.exitCode(), 0);
     for (const char *word : {"--edition", "fosk", "kelt", "marn", "sibo", "--com", "--ch1", "--ch2-text",
                              "--setpoints", "--register", "--input-type", "--refuse-type", "--refuse-cal",
-                             "--lower-case", "--open-tc", "--offset", "--ignore-of", "--fault", "power"})
+                             "--lower-case", "--open-tc", "--offset", "--ignore-of", "--fault", "power", "--unit",
+                             "transmitter", "receiver", "--band", "--tag-fault", "--restart"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 
     for (std::vector<std::string> bad : {std::vector<std::string>{"--edition", "zelk"},
@@ -201,6 +203,28 @@ TEST(SimCli, PowerCycleFromStandardInput)
     EXPECT_EQ(now, ";4\r");
     c.say("quit");
     EXPECT_EQ(c.exitCode(), 0);
+}
+
+// --unit plays the configurator's wireless unit, at 115200 baud.
+TEST(SimCli, UnitPlaysTheWirelessUnit)
+{
+    Cli c({"--unit", "receiver", "--band", "868", "--com", "0", "--sid", "5", "--ssi", "-128", "--temp", "72.3",
+           "--hum", "45.6", "--tag-fault", "lower", "--restart", "0"});
+    std::string slave = c.value("slave");
+    ASSERT_FALSE(slave.empty());
+    SlavePort port(slave);
+    port.setSpeed(B115200);
+    EXPECT_EQ(port.reply("vr"), "%3 RX 868 V2.04;sid:5;did:34;chn:1;itx:10;\r");
+    EXPECT_EQ(port.reply("rd"), "t:723;_rh:456;ssi:-128;\r");
+
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--unit", "repeater"},
+                                         {"--unit", "receiver", "--edition", "kelt"},
+                                         {"--unit", "transmitter", "--band", "433"},
+                                         {"--unit", "transmitter", "--open-tc", "1"},
+                                         {"--unit", "transmitter", "--tag-fault", "missing"}}) {
+        Cli b(bad);
+        EXPECT_EQ(b.exitCode(), 2) << bad.back();
+    }
 }
 
 } // namespace

@@ -63,6 +63,20 @@ const char *const kHelp =
     "                        twice | vanish-mid | vanish-after=K (commands)\n"
     "                        e.g. --fault at:silent --fault delay=0.5 --fault ps:reply=';12\\r'\n"
     "  --trace               print every line received and every write\n"
+    "\n"
+    "  --unit KIND           a wireless unit at 115200 baud instead of a recorder:\n"
+    "                        transmitter | receiver\n"
+    "  --band 900|868        its radio band (the first character of its unit text)\n"
+    "  --unit-text TEXT      the unit text of \"vr\" (its first character: 0 receiver\n"
+    "                        900 MHz, 1 transmitter 900, 3 receiver 868, other transmitter 868)\n"
+    "  --sid N, --did N, --chn N, --itx N   radio parameters of \"vr\"\n"
+    "  --temp V[:AMP[:PER]]  temperature in degrees F, --hum V[:AMP[:PER]] humidity in %RH\n"
+    "  --ssi N               signal strength of a receiver (-40)\n"
+    "  --ack TEXT            answer to \"si\", \"di\", \"tx\" (\"ok\"); --reset-text TEXT to \"ch\"\n"
+    "  --restart S           seconds the unit is silent after \"ch\" (3)\n"
+    "  --tag-fault KIND      lower | missing=TAG | past50=TAG (starts after byte 50) |\n"
+    "                        semicolon=TAG (';' before the value) | long=TAG (30 digits)\n"
+    "  --fault               as above: silent, delay=0.15 (late), noise=N, nocr, ...\n"
     "  --help                this text\n"
     "\n"
     "TEXT may hold \\r, \\n, \\t, \\\\ and \\xNN.\n"
@@ -287,34 +301,187 @@ int usage(const std::string &why)
     return 2;
 }
 
+// Attaches the unit and serves it until a signal or "quit".
+int run(unitsim::SimUnit &sim, std::map<std::string, unitsim::Faults> &faults, int com, bool trace)
+{
+    int rc = sim.attach(com);
+    if (rc < 0) {
+        std::cerr << "unitsim: cannot attach " << sim.slavePath() << " as COM" << com << " (error " << rc
+                  << ")\n";
+        return 1;
+    }
+    if (trace)
+        sim.setTrace([](const char *dir, const std::string &bytes) {
+            std::fprintf(stderr, "%.3f %s %s\n", unitsim::steadySeconds(), dir, visible(bytes).c_str());
+        });
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // Run in the background, reading the terminal fails instead of stopping us.
+    signal(SIGTTIN, SIG_IGN);
+    printStatus(sim);
+
+    bool readStdin = true;
+    std::string inBuf;
+    for (;;) {
+        pollfd fds[2] = {{sigPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int r = ::poll(fds, readStdin ? 2 : 1, -1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 || (fds[0].revents & POLLIN))
+            break;
+        if (readStdin && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char buf[512];
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                readStdin = false;
+                continue;
+            }
+            inBuf.append(buf, static_cast<size_t>(n));
+            size_t nl;
+            bool quit = false;
+            while (!quit && (nl = inBuf.find('\n')) != std::string::npos) {
+                quit = !command(sim, faults, inBuf.substr(0, nl));
+                inBuf.erase(0, nl + 1);
+            }
+            if (quit)
+                break;
+        }
+    }
+    sim.detach();
+    return 0;
+}
+
+// The options of the wireless unit; -1 when they all applied, else the exit code.
+int wirelessOptions(unitsim::SimUnit &sim, unitsim::WirelessUnit &wu, const std::vector<std::string> &args,
+                    std::map<std::string, unitsim::Faults> &faults, int &com, bool &trace)
+{
+    int sid = wu.sid(), did = wu.did(), chn = wu.chn(), itx = wu.itx();
+    unitsim::TagFaults tags;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        std::string v;
+        double d = 0;
+        if (a == "--trace") {
+            trace = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return usage("unknown option or missing value: " + a);
+        v = args[++i];
+        bool num = toDouble(v, d);
+        if (a == "--unit" || a == "--band") {
+        } else if (a == "--com" && num && d >= 0 && d <= 255) {
+            com = static_cast<int>(d);
+        } else if (a == "--unit-text") {
+            wu.setUnitText(unescape(v));
+        } else if (a == "--sid" && num) {
+            sid = static_cast<int>(d);
+        } else if (a == "--did" && num) {
+            did = static_cast<int>(d);
+        } else if (a == "--chn" && num) {
+            chn = static_cast<int>(d);
+        } else if (a == "--itx" && num) {
+            itx = static_cast<int>(d);
+        } else if (a == "--ssi" && num) {
+            wu.setSsi(static_cast<int>(d));
+        } else if (a == "--temp" || a == "--hum") {
+            unitsim::Signal s;
+            if (!toSignal(v, s))
+                return usage("bad " + a + ": " + v);
+            if (a == "--temp")
+                wu.setTemperature(s);
+            else
+                wu.setHumidity(s);
+        } else if (a == "--ack") {
+            wu.setAck(unescape(v));
+        } else if (a == "--reset-text") {
+            wu.setResetText(unescape(v));
+        } else if (a == "--restart" && num && d >= 0) {
+            wu.setRestartSeconds(d);
+        } else if (a == "--tag-fault") {
+            size_t eq = v.find('=');
+            std::string kind = v.substr(0, eq), tag = eq == std::string::npos ? "" : v.substr(eq + 1);
+            if (kind == "lower" && tag.empty())
+                tags.lowerCase = true;
+            else if (kind == "missing" && !tag.empty())
+                tags.missing.insert(tag);
+            else if (kind == "past50" && !tag.empty())
+                tags.pastByte50 = tag;
+            else if (kind == "semicolon" && !tag.empty())
+                tags.semicolonFirst = tag;
+            else if (kind == "long" && !tag.empty())
+                tags.longValue = tag;
+            else
+                return usage("bad --tag-fault: " + v);
+        } else if (a == "--fault") {
+            if (!applyFault(sim, faults, v))
+                return usage("bad --fault: " + v);
+        } else {
+            return usage("not an option of the wireless unit, or a bad value: " + a + " " + v);
+        }
+    }
+    wu.setParameters(sid, did, chn, itx);
+    wu.setTagFaults(tags);
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string edition = "fosk";
+    std::string edition, unit, band = "900";
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             std::cout << kHelp;
             return 0;
         }
-        if (args[i] == "--edition" && i + 1 < args.size())
+        if (i + 1 < args.size() && args[i] == "--edition")
             edition = args[i + 1];
+        if (i + 1 < args.size() && args[i] == "--unit")
+            unit = args[i + 1];
+        if (i + 1 < args.size() && args[i] == "--band")
+            band = args[i + 1];
     }
+    if (!unit.empty() && !edition.empty())
+        return usage("--unit and --edition exclude each other");
+    if (!unit.empty() && unit != "transmitter" && unit != "receiver")
+        return usage("no such unit: " + unit + " (transmitter or receiver)");
+    if (band != "900" && band != "868")
+        return usage("no such band: " + band + " (900 or 868)");
+    if (edition.empty())
+        edition = "fosk";
     if (!unitsim::makeRecorder(edition))
         return usage("no such edition: " + edition + " (fosk, kelt, marn or sibo)");
 
     if (pipe2(sigPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
-    unitsim::SimUnit sim(edition);
+    std::unique_ptr<unitsim::SimUnit> unitOwner;
+    if (unit.empty())
+        unitOwner = std::make_unique<unitsim::SimUnit>(edition);
+    else
+        unitOwner = std::make_unique<unitsim::SimUnit>(std::make_unique<unitsim::WirelessUnit>(
+            unit == "receiver" ? unitsim::WirelessUnit::Kind::Receiver : unitsim::WirelessUnit::Kind::Transmitter,
+            band == "868" ? 868 : 900));
+    unitsim::SimUnit &sim = *unitOwner;
     if (!sim.present()) {
         std::cerr << "unitsim: cannot open a pseudo-terminal: " << std::strerror(errno) << "\n";
         return 1;
     }
-    unitsim::Recorder &rec = *sim.recorder();
     std::map<std::string, unitsim::Faults> faults;
     int com = 1;
     bool trace = false;
+    if (sim.wireless()) {
+        int rc = wirelessOptions(sim, *sim.wireless(), args, faults, com, trace);
+        if (rc >= 0)
+            return rc;
+        return run(sim, faults, com, trace);
+    }
+    unitsim::Recorder &rec = *sim.recorder();
     unitsim::Signal ch1;
     bool ch1Set = false;
     double ramp = 0.0;
@@ -430,53 +597,5 @@ int main(int argc, char **argv)
         rec.setReading(1, ch1);
     }
 
-    int rc = sim.attach(com);
-    if (rc < 0) {
-        std::cerr << "unitsim: cannot attach " << sim.slavePath() << " as COM" << com << " (error " << rc
-                  << ")\n";
-        return 1;
-    }
-    if (trace)
-        sim.setTrace([](const char *dir, const std::string &bytes) {
-            std::fprintf(stderr, "%.3f %s %s\n", unitsim::steadySeconds(), dir, visible(bytes).c_str());
-        });
-
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    // Run in the background, reading the terminal fails instead of stopping us.
-    signal(SIGTTIN, SIG_IGN);
-    printStatus(sim);
-
-    bool readStdin = true;
-    std::string inBuf;
-    for (;;) {
-        pollfd fds[2] = {{sigPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        int r = ::poll(fds, readStdin ? 2 : 1, -1);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 || (fds[0].revents & POLLIN))
-            break;
-        if (readStdin && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            char buf[512];
-            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0) {
-                readStdin = false;
-                continue;
-            }
-            inBuf.append(buf, static_cast<size_t>(n));
-            size_t nl;
-            bool quit = false;
-            while (!quit && (nl = inBuf.find('\n')) != std::string::npos) {
-                quit = !command(sim, faults, inBuf.substr(0, nl));
-                inBuf.erase(0, nl + 1);
-            }
-            if (quit)
-                break;
-        }
-    }
-    sim.detach();
-    return 0;
+    return run(sim, faults, com, trace);
 }

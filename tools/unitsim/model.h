@@ -47,6 +47,9 @@ public:
     // The character that opens this unit's framed answers; the faults that
     // build a framed answer of their own use it.
     virtual char startChar() const { return ';'; }
+    // The line speed the unit talks at, in baud: lines that arrive while the
+    // program's end is set to another speed get no answer. 0 = any speed.
+    virtual int lineSpeed() const { return 0; }
 };
 
 // A reading that moves: base + ramp * t + amplitude * sin(2 pi t / period),

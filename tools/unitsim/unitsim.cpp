@@ -41,6 +41,22 @@ std::string filler(int n)
     return s;
 }
 
+speed_t speedCode(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
+    }
+}
+
 int msUntil(double due, double now)
 {
     double ms = std::ceil((due - now) * 1000.0);
@@ -234,6 +250,11 @@ MarnRecorder *SimUnit::marn()
 SiboRecorder *SimUnit::sibo()
 {
     return dynamic_cast<SiboRecorder *>(model_.get());
+}
+
+WirelessUnit *SimUnit::wireless()
+{
+    return dynamic_cast<WirelessUnit *>(model_.get());
 }
 
 int SimUnit::attach(int comNumber)
@@ -455,7 +476,18 @@ void SimUnit::onLine(const std::string &line, double now)
         closePty();
         return;
     }
+    if (!atModelSpeed())
+        return; // garbage to a unit at another speed
     schedule(model_->answer(line), now);
+}
+
+bool SimUnit::atModelSpeed() const
+{
+    int baud = model_->lineSpeed();
+    termios t{};
+    if (baud == 0 || master_ < 0 || tcgetattr(master_, &t) != 0)
+        return true;
+    return cfgetospeed(&t) == speedCode(baud);
 }
 
 void SimUnit::schedule(const Reply &r, double now)

@@ -12,6 +12,7 @@
 
 #include "model.h"
 #include "recorders.h"
+#include "wireless.h"
 
 #include <array>
 #include <condition_variable>
@@ -74,6 +75,7 @@ public:
     KeltRecorder *kelt();
     MarnRecorder *marn();
     SiboRecorder *sibo();
+    WirelessUnit *wireless();
 
     // Lists the slave as COM<n> in the registry store (an entry of another
     // device with that number gives way). Returns n or a negative error.
@@ -125,6 +127,7 @@ private:
     void onBytes(const char *data, size_t n, double now);
     void onLine(const std::string &line, double now);
     void schedule(const Reply &r, double now);
+    bool atModelSpeed() const;
     bool openPty();
     void closePty();
     void list();
