@@ -7,6 +7,7 @@
 #include "asynctimer.h"
 #include "chartlog.h"
 #include "charts.h"
+#include "command_names.h"
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
@@ -74,6 +75,17 @@ int StatusCountdown(void)
     return statusCountdown;
 }
 
+const char *RequestMnemonic(int request)
+{
+    switch (request) {
+    case REQ_TEMPERATURE: return "at";
+    case REQ_HUMIDITY: return "ah";
+    case REQ_STATUS: return "st";
+    case REQ_SH: return "sh";
+    default: return nullptr;
+    }
+}
+
 int RequestData(int, int, int event, void *callbackData, int, int)
 {
     if (event != EVENT_TIMER_TICK)
@@ -81,18 +93,9 @@ int RequestData(int, int, int event, void *callbackData, int, int)
     ComManager &rec = recordOf(callbackData);
     if (rec.state.load() != STATE_MONITORING)
         return 0;
-    int request = type.load();
-    switch (request) {
-    case REQ_TEMPERATURE:
-    case REQ_HUMIDITY:
-    case REQ_STATUS:
-    case REQ_SH:
-        if (!SendMsg(request, 0))
+    if (const char *mnemonic = RequestMnemonic(type.load()))
+        if (!SendCommand(mnemonic, 0))
             MonitorEnded(0);
-        break;
-    default:
-        break;
-    }
     return 0;
 }
 

@@ -10,3 +10,7 @@ int PlotData(int reserved, int timerId, int event, void *callbackData, int event
 // Humidity answers left before the next status request ("st"); counted over
 // the program's life, never reset when a run starts.
 int StatusCountdown(void);
+
+// The mnemonic a request of the cycle sends ("at", "ah", "st", "sh"), or
+// nullptr for no request.
+const char *RequestMnemonic(int request);

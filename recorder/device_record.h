@@ -8,7 +8,8 @@
 
 enum ProgramState { STATE_NO_UNIT = 0, STATE_IDLE = 1, STATE_MONITORING = 2 };
 
-// Command codes of the monitoring cycle's requests (the request state).
+// The monitoring cycle's request under way (the request state); each is
+// sent by its mnemonic (RequestMnemonic), whatever the program's codes.
 enum RequestType { REQ_NONE = 0, REQ_TEMPERATURE = 2, REQ_HUMIDITY = 3, REQ_STATUS = 4, REQ_SH = 5 };
 
 enum CommLedCode {

@@ -3,7 +3,7 @@
 // accessors the rest of the program uses.
 #include "identify.h"
 
-#include "command_table.h"
+#include "command_names.h"
 
 #include "alarms.h"
 #include "charts.h"
@@ -151,9 +151,9 @@ bool readArming(int address, std::uint8_t &lowEnable, std::uint8_t &highEnable)
 // is gone, and every further request would only raise the same error.
 bool requestUnsent = false;
 
-bool send(int code, float value)
+bool send(const char *mnemonic, float value)
 {
-    if (SendMsg(code, value))
+    if (SendCommand(mnemonic, value))
         return true;
     requestUnsent = true;
     return false;
@@ -298,12 +298,12 @@ bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75)
 bool ReadRegister(int address, char (&value)[20])
 {
     value[0] = '\0';
-    if (!send(CMD_MA, static_cast<float>(address)))
+    if (!send("ma", static_cast<float>(address)))
         return false;
     GetMsg();  // the echo of the address is looked for, whatever the reader says
     if (!ParseRegisterEcho(MsgRx.data(), MSG_RX_SIZE, address))
         return false;
-    if (!send(CMD_MO, 0))
+    if (!send("mo", 0))
         return false;
     if (!GetMsg())
         return false;
@@ -316,7 +316,7 @@ int CheckPenScale(void)
         MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
         return 0;
     };
-    if (!send(CMD_PS, 0) || !GetMsg())
+    if (!send("ps", 0) || !GetMsg())
         return failed();
     int scales[4] = {0, 0, 0, 0};
     const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
@@ -334,7 +334,7 @@ int CheckCalibration(void)
         MyMessageBox("Warning", "Stored calibration data could not be read properly!", 1, HIST_WARN);
         return 0;
     };
-    if (!send(CMD_HH, 0) || GetPort() != 1)
+    if (!send("hh", 0) || GetPort() != 1)
         return failed();
     int cal33 = 0, cal75 = 0;
     if (!ParseCalibration(MsgRx.data(), MSG_RX_SIZE, cal33, cal75))
@@ -353,7 +353,7 @@ int FindUnit(void)
     DisableFind();
     requestUnsent = false;
 
-    if (!send(CMD_SV, 0) || !GetMsg())
+    if (!send("sv", 0) || !GetMsg())
         return handshakeFailed();
     std::string id;
     if (!framedBody(id))
@@ -428,12 +428,12 @@ int QueryUnit(void)
         return 0;
     };
     std::string body;
-    if (!SendMsg(CMD_AT, 0) || !GetMsg() || !framedBody(body))
+    if (!SendCommand("at", 0) || !GetMsg() || !framedBody(body))
         return failed();
     // Outside monitoring the plot timer reads nothing, so no lock is needed.
     comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / 10.0f;
 
-    if (!SendMsg(CMD_AH, 0) || !GetMsg() || !framedBody(body))
+    if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body))
         return failed();
     comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr));
 

@@ -1,7 +1,7 @@
 // Memory download and erase on the service page.
 #include "memory.h"
 
-#include "command_table.h"
+#include "command_names.h"
 
 #include "../ui/zelkfosk_settings_ids.h"
 #include "comms.h"
@@ -111,7 +111,7 @@ int Download(int panel, int, int event, void *, int, int)
     Delay(STEP_PAUSE);
     DumpEnd end = DumpEnd::LINK_FAILED;
     int writeError = 0;
-    if (SendMsg(CMD_MD, 0)) {
+    if (SendCommand("md", 0)) {
         DisplayMagicMsg("Download in progress...Please wait.");
         end = readDump(file, writeError);
     }
@@ -147,7 +147,7 @@ int Erase(int panel, int, int event, void *, int, int)
         return 0;
     block(panel, 0);
     DisplayMagicMsg("Erasing memory...");
-    const bool ok = SendMsg(CMD_MI, 0) && PollForWord("done", ERASE_SPAN, ERASE_EMPTY_POLLS) == POLL_FOUND;
+    const bool ok = SendCommand("mi", 0) && PollForWord("done", ERASE_SPAN, ERASE_EMPTY_POLLS) == POLL_FOUND;
     if (ok) {
         SetCtrlVal(panel, SCALETAB_MEMORY, "0");
         DisplayMagicMsg("Memory erase complete!");

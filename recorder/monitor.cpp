@@ -8,8 +8,10 @@
 #include "asynctimer.h"
 #include "chartlog.h"
 #include "charts.h"
+#include "command_names.h"
 #include "comms.h"
 #include "controls.h"
+#include "cycle.h"
 #include "device_record.h"
 #include "dialogs.h"
 #include "edition.h"
@@ -117,7 +119,7 @@ void startRun(void)
     InstallComCallback(comMgr.comPort, COM_EVENT_CHAR, 0, CR, Event_Char_Detect_Func, nullptr);
 
     type = REQ_TEMPERATURE;
-    if (!SendMsg(REQ_TEMPERATURE, 0)) {
+    if (!SendCommand(RequestMnemonic(REQ_TEMPERATURE), 0)) {
         // The port failed under us (the recorder unplugged, say): the next
         // handshake opens it afresh instead of failing on it once more.
         comMgr.reopenPort = 1;

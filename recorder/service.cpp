@@ -1,7 +1,7 @@
 // Pen scaling and humidity calibration on the service page.
 #include "service.h"
 
-#include "command_table.h"
+#include "command_names.h"
 
 #include "../ui/zelkfosk_settings_ids.h"
 #include "comms.h"
@@ -35,16 +35,16 @@ const char *const CALIBRATION_FAILED = "Calibration ended or incomplete!";
 const char *const CALIBRATION_DONE = "Calibration complete!";
 
 // Sends a command and requires the word in its framed reply.
-bool framedStep(int code, int value, const char *word)
+bool framedStep(const char *mnemonic, int value, const char *word)
 {
-    return SendMsg(code, static_cast<float>(value)) && GetMsg() &&
+    return SendCommand(mnemonic, static_cast<float>(value)) && GetMsg() &&
            FindTextInRx(word, FRAMED_SPAN) >= 0;
 }
 
 // Sends a command and requires the word in the first bytes of a raw reply.
-bool rawStep(int code, int value, const char *word, int span)
+bool rawStep(const char *mnemonic, int value, const char *word, int span)
 {
-    return SendMsg(code, static_cast<float>(value)) && GetPort() == 1 &&
+    return SendCommand(mnemonic, static_cast<float>(value)) && GetPort() == 1 &&
            FindTextInRx(word, span) >= 0;
 }
 
@@ -79,19 +79,19 @@ struct RescalePlan {
     const char *questionText;
     bool fromNumerics;       // false: the factory scales
     const char *sendingText;
-    int homingCode;
+    const char *homing;      // the command that moves the pens home
     const char *restoringText;
     const char *infoFormat;  // four %d: the scales read back
     const char *failTitle;
 };
 
 const RescalePlan USER_RESCALE{
-    "Rescale Pen", "Rescale pens with these settings?", true, "Sending parameters...", CMD_PR0,
+    "Rescale Pen", "Rescale pens with these settings?", true, "Sending parameters...", "pr0",
     "Restoring pens...",
     "Pen scaling changed: upper pen top %d, bottom %d, and lower pen top %d, bottom %d", "Rescale"};
 
 const RescalePlan FACTORY_RESCALE{
-    "Reset Pen", "Reset pens to factory settings?", false, "Sending reset...", CMD_PR1,
+    "Reset Pen", "Reset pens to factory settings?", false, "Sending reset...", "pr1",
     "Restoring defaults...",
     "Pen scaling changed: upper pen top at %d, upper pen bottom at %d, lower pen top at %d, "
     "lower pen bottom at %d",
@@ -101,7 +101,7 @@ const RescalePlan FACTORY_RESCALE{
 // place; false at the first step that fails.
 bool rescaleExchange(const RescalePlan &plan, const std::array<int, 4> &scales)
 {
-    static constexpr std::array<int, 4> codes{CMD_PUT, CMD_PUB, CMD_PLT, CMD_PLB};
+    static constexpr std::array<const char *, 4> codes{"put", "pub", "plt", "plb"};
     for (size_t i = 0; i < codes.size(); ++i) {
         if (!framedStep(codes[i], scales[i], "Pen Scale Set"))
             return false;
@@ -110,14 +110,14 @@ bool rescaleExchange(const RescalePlan &plan, const std::array<int, 4> &scales)
     }
     DisplayMagicMsg("Set home position...");
     Delay(HOMING_PAUSE);
-    if (!SendMsg(plan.homingCode, 0))
+    if (!SendCommand(plan.homing, 0))
         return false;
     if (PollForWord("rescaled", WIDE_SPAN, HOMING_EMPTY_POLLS) != POLL_FOUND)
         return false;
     Delay(HOMING_PAUSE);
     DisplayMagicMsg(plan.restoringText);
     // The scales come back zero-padded once the pens are in place.
-    if (!SendMsg(CMD_PS, 0))
+    if (!SendCommand("ps", 0))
         return false;
     return PollForWord("00", WIDE_SPAN, HOMING_EMPTY_POLLS) == POLL_FOUND;
 }
@@ -269,14 +269,14 @@ int CalibrationSet(int panel, int, int event, void *, int, int)
     const int at33 = readInt(panel, SCALETAB_CAL33);
     const int at75 = readInt(panel, SCALETAB_CAL75);
     ServiceBusy busy(panel, "Sending parameters...");
-    bool ok = framedStep(CMD_HC, 0, "begin");
+    bool ok = framedStep("hc", 0, "begin");
     if (ok) {
         Delay(STEP_PAUSE);
-        ok = rawStep(CMD_HUL, at33, "75%RH", STEP_SPAN);
+        ok = rawStep("hul", at33, "75%RH", STEP_SPAN);
     }
     if (ok) {
         Delay(STEP_PAUSE);
-        ok = rawStep(CMD_HUH, at75, "done", STEP_SPAN);
+        ok = rawStep("huh", at75, "done", STEP_SPAN);
     }
     if (ok)
         Delay(STEP_PAUSE);
@@ -291,7 +291,7 @@ int CalibrationReset(int panel, int, int event, void *, int, int)
     if (!ConfirmPopup("Calibrate", "Reset calibration values to factory settings?"))
         return 0;
     ServiceBusy busy(panel, "Sending parameters...");
-    const bool ok = rawStep(CMD_HDEF, 0, "default settings", WIDE_SPAN);
+    const bool ok = rawStep("hdef", 0, "default settings", WIDE_SPAN);
     if (ok) {
         DisplayMagicMsg(CALIBRATION_DONE);
         Delay(STEP_PAUSE);
