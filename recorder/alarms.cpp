@@ -1,13 +1,14 @@
 // Alarm edge detection: each change of an alarm's active flag becomes one
 // notification (LED and event line), and the four setpoint readouts.
 #include "alarms.h"
+#include "edition.h"
 
 #include "controls.h"
 #include "device_record.h"
 #include "histbuf.h"
 #include "identify.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 
 #include <cstdio>
 
@@ -101,22 +102,50 @@ void ClearAlarm2(int high)
     cleared(high == 1 ? PANEL_ALM_HH : PANEL_ALM_HL, high);
 }
 
+namespace core {
 void UpdateLALQuartz(void)
 {
-    temperatureReadout(PANEL_SP_TL, GetLal());
+    temperatureReadout(PANEL_SP_TL, ::GetLal());
 }
+} // namespace core
+
+void UpdateLALQuartz(void)
+{
+    EditionOr(&EditionFunctions::UpdateLALQuartz, core::UpdateLALQuartz)();
+}
+
+namespace core {
+void UpdateHALQuartz(void)
+{
+    temperatureReadout(PANEL_SP_TH, ::GetHal());
+}
+} // namespace core
 
 void UpdateHALQuartz(void)
 {
-    temperatureReadout(PANEL_SP_TH, GetHal());
+    EditionOr(&EditionFunctions::UpdateHALQuartz, core::UpdateHALQuartz)();
 }
+
+namespace core {
+void UpdateLALQuartz2(void)
+{
+    humidityReadout(PANEL_SP_HL, ::GetLal2());
+}
+} // namespace core
 
 void UpdateLALQuartz2(void)
 {
-    humidityReadout(PANEL_SP_HL, GetLal2());
+    EditionOr(&EditionFunctions::UpdateLALQuartz2, core::UpdateLALQuartz2)();
 }
+
+namespace core {
+void UpdateHALQuartz2(void)
+{
+    humidityReadout(PANEL_SP_HH, ::GetHal2());
+}
+} // namespace core
 
 void UpdateHALQuartz2(void)
 {
-    humidityReadout(PANEL_SP_HH, GetHal2());
+    EditionOr(&EditionFunctions::UpdateHALQuartz2, core::UpdateHALQuartz2)();
 }

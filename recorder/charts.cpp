@@ -1,8 +1,9 @@
 // The two strip charts of the main window: chart times and their x-axis
 // labels, y scaling, the unit texts and printing a chart.
 #include "charts.h"
+#include "edition.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 #include "alarms.h"
 #include "asynctimer.h"
 #include "controls.h"
@@ -188,9 +189,10 @@ void SetAxisLabels(void)
         SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_INTERVAL, row->plotInterval);
 }
 
+namespace core {
 void ScaleChartTemp(void)
 {
-    const float values[3] = {GetTemp(), GetLal(), GetHal()};
+    const float values[3] = {::GetTemp(), ::GetLal(), ::GetHal()};
     comMgr.chartMax = *std::max_element(values, values + 3) + 25.0f;
     comMgr.chartMin = *std::min_element(values, values + 3) - 25.0f;
     PlotTimerHold hold;
@@ -199,7 +201,14 @@ void ScaleChartTemp(void)
     SetAxisScalingMode(mainPanel, PANEL_CHART1, VAL_LEFT_YAXIS, VAL_MANUAL, comMgr.chartMin,
                        comMgr.chartMax);
 }
+} // namespace core
 
+void ScaleChartTemp(void)
+{
+    EditionOr(&EditionFunctions::ScaleChartTemp, core::ScaleChartTemp)();
+}
+
+namespace core {
 void ScaleChartHum(void)
 {
     comMgr.chartMin2 = 0.0f;
@@ -209,7 +218,14 @@ void ScaleChartHum(void)
     resetCounts();
     SetAxisScalingMode(mainPanel, PANEL_CHART2, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 100.0);
 }
+} // namespace core
 
+void ScaleChartHum(void)
+{
+    EditionOr(&EditionFunctions::ScaleChartHum, core::ScaleChartHum)();
+}
+
+namespace core {
 void ChangeUnitsTemp(int unit)
 {
     const bool celsius = unit == 1;
@@ -222,11 +238,18 @@ void ChangeUnitsTemp(int unit)
                   celsius ? "Celsius" : "Fahrenheit");
     SendStat(HIST_INFO, line, 0, 0);
 }
+} // namespace core
 
+void ChangeUnitsTemp(int unit)
+{
+    EditionOr(&EditionFunctions::ChangeUnitsTemp, core::ChangeUnitsTemp)(unit);
+}
+
+namespace core {
 void ChangeUnitsHum(int /*unit*/)
 {
-    UpdateLALQuartz2();
-    UpdateHALQuartz2();
+    ::UpdateLALQuartz2();
+    ::UpdateHALQuartz2();
     SetCtrlVal(mainPanel, PANEL_HUM_UNIT, "%RH");
     if (StripChartWidget *chart = chartWidget(PANEL_CHART2))
         SetStripChartAttribute(chart, ATTR_YNAME, "Humidity (%RH)");
@@ -234,6 +257,12 @@ void ChangeUnitsHum(int /*unit*/)
     char line[64];
     std::snprintf(line, sizeof line, "Global humidity units: %s", "%RH");
     SendStat(HIST_INFO, line, 0, 0);
+}
+} // namespace core
+
+void ChangeUnitsHum(int unit)
+{
+    EditionOr(&EditionFunctions::ChangeUnitsHum, core::ChangeUnitsHum)(unit);
 }
 
 int QuartzReadout(int panel, int /*control*/, int event, void * /*callbackData*/,

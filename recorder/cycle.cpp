@@ -2,6 +2,7 @@
 // reply handler takes the recorder's answers in on the interface thread, and
 // the plot timer plots the latest readings and counts the chart frames.
 #include "cycle.h"
+#include "edition.h"
 
 #include "alarms.h"
 #include "asynctimer.h"
@@ -16,7 +17,7 @@
 #include "monitor.h"
 #include "stripchart.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 
 #include <cstdlib>
 
@@ -86,6 +87,7 @@ const char *RequestMnemonic(int request)
     }
 }
 
+namespace core {
 int RequestData(int, int, int event, void *callbackData, int, int)
 {
     if (event != EVENT_TIMER_TICK)
@@ -97,6 +99,12 @@ int RequestData(int, int, int event, void *callbackData, int, int)
         if (!SendCommand(mnemonic, 0))
             MonitorEnded(0);
     return 0;
+}
+} // namespace core
+
+int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1, int eventData2)
+{
+    return EditionOr(&EditionFunctions::RequestData, core::RequestData)(reserved, timerId, event, callbackData, eventData1, eventData2);
 }
 
 int ProcessComCallback(void)
@@ -172,6 +180,7 @@ int ProcessComCallback(void)
     return 0;
 }
 
+namespace core {
 int PlotData(int, int, int event, void *callbackData, int, int)
 {
     if (event != EVENT_TIMER_TICK)
@@ -185,12 +194,12 @@ int PlotData(int, int, int event, void *callbackData, int, int)
     float chart1[3], chart2[3];
     {
         CmtLockGuard lock(lockHandle);
-        chart1[0] = GetTemp();
-        chart1[1] = GetLal();
-        chart1[2] = GetHal();
-        chart2[0] = GetHumidity();
-        chart2[1] = GetLal2();
-        chart2[2] = GetHal2();
+        chart1[0] = ::GetTemp();
+        chart1[1] = ::GetLal();
+        chart1[2] = ::GetHal();
+        chart2[0] = ::GetHumidity();
+        chart2[1] = ::GetLal2();
+        chart2[2] = ::GetHal2();
         bool out1 = false, out2 = false;
         for (int i = 0; i < 3; ++i) {
             out1 = out1 || outside(chart1[i], rec.chartMin, rec.chartMax);
@@ -218,4 +227,10 @@ int PlotData(int, int, int event, void *callbackData, int, int)
     PlotStripChart(mainPanel, PANEL_CHART1, chart1, 3, 0, 0, VAL_FLOAT);
     PlotStripChart(mainPanel, PANEL_CHART2, chart2, 3, 0, 0, VAL_FLOAT);
     return 0;
+}
+} // namespace core
+
+int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1, int eventData2)
+{
+    return EditionOr(&EditionFunctions::PlotData, core::PlotData)(reserved, timerId, event, callbackData, eventData1, eventData2);
 }

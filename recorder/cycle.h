@@ -14,3 +14,11 @@ int StatusCountdown(void);
 // The mnemonic a request of the cycle sends ("at", "ah", "st", "sh"), or
 // nullptr for no request.
 const char *RequestMnemonic(int request);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1,
+                int eventData2);
+int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1,
+             int eventData2);
+} // namespace core

@@ -2,6 +2,7 @@
 // and set-up out of its memory, one reading outside monitoring, and the read
 // accessors the rest of the program uses.
 #include "identify.h"
+#include "edition.h"
 
 #include "command_names.h"
 
@@ -18,7 +19,7 @@
 #include "controls.h"
 #include "utility.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -310,6 +311,7 @@ bool ReadRegister(int address, char (&value)[20])
     return ParseRegisterValue(MsgRx.data(), MSG_RX_SIZE, value);
 }
 
+namespace core {
 int CheckPenScale(void)
 {
     auto failed = [] {
@@ -327,7 +329,14 @@ int CheckPenScale(void)
         *fields[i] = scales[i];
     return n == 4 ? 1 : failed();
 }
+} // namespace core
 
+int CheckPenScale(void)
+{
+    return EditionOr(&EditionFunctions::CheckPenScale, core::CheckPenScale)();
+}
+
+namespace core {
 int CheckCalibration(void)
 {
     auto failed = [] {
@@ -343,9 +352,16 @@ int CheckCalibration(void)
     comMgr.cal75 = cal75;
     return 1;
 }
+} // namespace core
+
+int CheckCalibration(void)
+{
+    return EditionOr(&EditionFunctions::CheckCalibration, core::CheckCalibration)();
+}
 
 // ---- Identification ----------------------------------------------------------
 
+namespace core {
 int FindUnit(void)
 {
     if (comMgr.reopenPort && OpenTheComport(comMgr.comPort.load(), 9600) != 0)
@@ -400,17 +416,17 @@ int FindUnit(void)
         return handshakeFailed();
 
     // Each shows its own warning when it fails.
-    CheckPenScale();
+    ::CheckPenScale();
     if (recorderGone())
         return handshakeFailed();
-    CheckCalibration();
+    ::CheckCalibration();
     if (recorderGone())
         return handshakeFailed();
 
-    ChangeUnitsTemp(comMgr.tempUnit);
-    ChangeUnitsHum(comMgr.humUnit);
-    UpdateLALQuartz();
-    UpdateHALQuartz();
+    ::ChangeUnitsTemp(comMgr.tempUnit);
+    ::ChangeUnitsHum(comMgr.humUnit);
+    ::UpdateLALQuartz();
+    ::UpdateHALQuartz();
 
     comMgr.state = STATE_IDLE;
     comMgr.reopenPort = 0;
@@ -419,12 +435,19 @@ int FindUnit(void)
     SetCtrlAttribute(mainPanel, PANEL_GO, ATTR_CMD_BUTTON_COLOR, GO_FACE_IDLE);
     return 1;
 }
+} // namespace core
 
+int FindUnit(void)
+{
+    return EditionOr(&EditionFunctions::FindUnit, core::FindUnit)();
+}
+
+namespace core {
 int QueryUnit(void)
 {
     auto failed = [] {
         comMgr.reopenPort = 1;
-        PollUnitCleanup(0);
+        ::PollUnitCleanup(0);
         return 0;
     };
     std::string body;
@@ -437,13 +460,20 @@ int QueryUnit(void)
         return failed();
     comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr));
 
-    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(GetTemp()));
-    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(GetHumidity()));
+    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
+    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));
     return 1;
+}
+} // namespace core
+
+int QueryUnit(void)
+{
+    return EditionOr(&EditionFunctions::QueryUnit, core::QueryUnit)();
 }
 
 // ---- Accessors ----------------------------------------------------------------
 
+namespace core {
 float GetTemp(void) { return comMgr.temperature; }
 const char *GetTempUnitStr(void) { return comMgr.tempUnit == 1 ? UNIT_C : UNIT_F; }
 float GetHumidity(void) { return comMgr.humidity; }
@@ -452,5 +482,18 @@ float GetLal(void) { return comMgr.lal; }
 float GetHal(void) { return comMgr.hal; }
 float GetLal2(void) { return comMgr.lal2; }
 float GetHal2(void) { return comMgr.hal2; }
-float GetAlarmDeadband(void) { return 0.5f; }
-float GetAlarmDeadband2(void) { return 3.0f; }
+} // namespace core
+
+float GetTemp(void) { return EditionOr(&EditionFunctions::GetTemp, core::GetTemp)(); }
+const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::GetTempUnitStr, core::GetTempUnitStr)(); }
+float GetHumidity(void) { return EditionOr(&EditionFunctions::GetHumidity, core::GetHumidity)(); }
+const char *GetHumidityUnitStr(void)
+{
+    return EditionOr(&EditionFunctions::GetHumidityUnitStr, core::GetHumidityUnitStr)();
+}
+float GetLal(void) { return EditionOr(&EditionFunctions::GetLal, core::GetLal)(); }
+float GetHal(void) { return EditionOr(&EditionFunctions::GetHal, core::GetHal)(); }
+float GetLal2(void) { return EditionOr(&EditionFunctions::GetLal2, core::GetLal2)(); }
+float GetHal2(void) { return EditionOr(&EditionFunctions::GetHal2, core::GetHal2)(); }
+float GetAlarmDeadband(void) { return CurrentEdition().alarmDeadband; }
+float GetAlarmDeadband2(void) { return CurrentEdition().alarmDeadband2; }

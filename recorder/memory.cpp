@@ -1,13 +1,16 @@
 // Memory download and erase on the service page.
 #include "memory.h"
 
+#include "callbacks.h"
+
 #include "command_names.h"
 
-#include "../ui/zelkfosk_settings_ids.h"
+#include "../ui/recorder_settings_ids.h"
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "fileio.h"
 #include "histbuf.h"
 #include "interface.h"
@@ -112,14 +115,15 @@ int Download(int panel, int, int event, void *, int, int)
     DumpEnd end = DumpEnd::LINK_FAILED;
     int writeError = 0;
     if (SendCommand("md", 0)) {
-        DisplayMagicMsg("Download in progress...Please wait.");
+        DisplayMagicMsg(CurrentEdition().downloadWaitText);
         end = readDump(file, writeError);
     }
 
     if (end == DumpEnd::COMPLETE) {
         SetFilePtr(file, 0, VAL_FROM_START, nullptr);
         ProcessSystemEvents();
-        Beep();
+        if (CurrentEdition().downloadBeep)
+            Beep();
         DisplayMagicMsg("Memory download complete!");
         Delay(STEP_PAUSE);
         HideMagicMsg();
@@ -162,10 +166,8 @@ int Erase(int panel, int, int event, void *, int, int)
     return 0;
 }
 
-namespace {
-[[maybe_unused]] const bool callbacksRegistered = [] {
+void RegisterMemoryCallbacks(void)
+{
     RegisterCallback("Download", static_cast<CtrlCallbackPtr>(Download));
     RegisterCallback("Erase", static_cast<CtrlCallbackPtr>(Erase));
-    return true;
-}();
-} // namespace
+}

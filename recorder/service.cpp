@@ -1,13 +1,16 @@
 // Pen scaling and humidity calibration on the service page.
 #include "service.h"
 
+#include "callbacks.h"
+
 #include "command_names.h"
 
-#include "../ui/zelkfosk_settings_ids.h"
+#include "../ui/recorder_settings_ids.h"
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "identify.h"
 #include "interface.h"
@@ -73,25 +76,15 @@ void showStoredCalibration(int panel)
     SetCtrlVal(panel, SCALETAB_CAL75, comMgr.cal75);
 }
 
-// What tells a user rescale from a factory reset.
-struct RescalePlan {
-    const char *question;
-    const char *questionText;
-    bool fromNumerics;       // false: the factory scales
-    const char *sendingText;
-    const char *homing;      // the command that moves the pens home
-    const char *restoringText;
-    const char *infoFormat;  // four %d: the scales read back
-    const char *failTitle;
-};
-
+// What tells a user rescale from a factory reset (RescalePlan): the core's
+// plans, for a program whose description names none.
 const RescalePlan USER_RESCALE{
-    "Rescale Pen", "Rescale pens with these settings?", true, "Sending parameters...", "pr0",
+    "Rescale Pen", "Rescale pens with these settings?", true, FACTORY_SCALES, "Sending parameters...", "pr0",
     "Restoring pens...",
     "Pen scaling changed: upper pen top %d, bottom %d, and lower pen top %d, bottom %d", "Rescale"};
 
 const RescalePlan FACTORY_RESCALE{
-    "Reset Pen", "Reset pens to factory settings?", false, "Sending reset...", "pr1",
+    "Reset Pen", "Reset pens to factory settings?", false, FACTORY_SCALES, "Sending reset...", "pr1",
     "Restoring defaults...",
     "Pen scaling changed: upper pen top at %d, upper pen bottom at %d, lower pen top at %d, "
     "lower pen bottom at %d",
@@ -126,7 +119,7 @@ int runRescale(int panel, const RescalePlan &plan)
 {
     if (!ConfirmPopup(plan.question, plan.questionText))
         return 0;
-    std::array<int, 4> scales = FACTORY_SCALES;
+    std::array<int, 4> scales = plan.factoryScales;
     if (plan.fromNumerics)
         for (size_t i = 0; i < scales.size(); ++i)
             scales[i] = readInt(panel, SCALE_CTRLS[i]);
@@ -172,8 +165,11 @@ void finishCalibration(int panel, ServiceBusy &busy, bool ok)
     showStoredCalibration(panel);
 }
 
+} // namespace
+
 // Pen-limit check of one numeric against its partner.
-void checkLimit(int panel, int self, int partner, bool isTop)
+namespace core {
+void CheckPenLimit(int panel, int self, int partner, bool isTop)
 {
     const int v = readInt(panel, self);
     const int other = readInt(panel, partner);
@@ -185,6 +181,14 @@ void checkLimit(int panel, int self, int partner, bool isTop)
         SetCtrlVal(panel, self, other - 1);
     }
 }
+} // namespace core
+
+void CheckPenLimit(int panel, int self, int partner, bool isTop)
+{
+    EditionOr(&EditionFunctions::CheckPenLimit, core::CheckPenLimit)(panel, self, partner, isTop);
+}
+
+namespace {
 
 bool isEnter(int keyCode)
 {
@@ -194,7 +198,7 @@ bool isEnter(int keyCode)
 int penLimit(int panel, int event, int keyCode, int self, int partner, bool isTop, int next)
 {
     if (event == EVENT_COMMIT)
-        checkLimit(panel, self, partner, isTop);
+        CheckPenLimit(panel, self, partner, isTop);
     else if (event == EVENT_KEYPRESS && next != 0 && isEnter(keyCode))
         SetActiveCtrl(panel, next);
     return 0;  // the key goes on to the control
@@ -249,14 +253,14 @@ PollResult PollForWord(const char *word, int span, int emptyLimit)
 int RescalePen(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        runRescale(panel, USER_RESCALE);
+        runRescale(panel, CurrentEdition().userRescale ? *CurrentEdition().userRescale : USER_RESCALE);
     return 0;
 }
 
 int RescaleReset(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        runRescale(panel, FACTORY_RESCALE);
+        runRescale(panel, CurrentEdition().factoryRescale ? *CurrentEdition().factoryRescale : FACTORY_RESCALE);
     return 0;
 }
 
@@ -325,8 +329,8 @@ int PaperChartRangeLower2(int panel, int, int event, void *, int eventData1, int
     return penLimit(panel, event, eventData1, SCALETAB_LOWERBOTTOM, SCALETAB_LOWERTOP, false, 0);
 }
 
-namespace {
-[[maybe_unused]] const bool callbacksRegistered = [] {
+void RegisterServiceCallbacks(void)
+{
     RegisterCallback("RescalePen", static_cast<CtrlCallbackPtr>(RescalePen));
     RegisterCallback("RescaleReset", static_cast<CtrlCallbackPtr>(RescaleReset));
     RegisterCallback("CalibrationSet", static_cast<CtrlCallbackPtr>(CalibrationSet));
@@ -335,6 +339,4 @@ namespace {
     RegisterCallback("PaperChartRangeLower", static_cast<CtrlCallbackPtr>(PaperChartRangeLower));
     RegisterCallback("PaperChartRangeUpper2", static_cast<CtrlCallbackPtr>(PaperChartRangeUpper2));
     RegisterCallback("PaperChartRangeLower2", static_cast<CtrlCallbackPtr>(PaperChartRangeLower2));
-    return true;
-}();
-} // namespace
+}

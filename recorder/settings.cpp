@@ -1,8 +1,10 @@
 // The registry settings, the serial-port list and the settings dialog.
 #include "settings.h"
 
-#include "../ui/zelkfosk_main_ids.h"
-#include "../ui/zelkfosk_settings_ids.h"
+#include "callbacks.h"
+
+#include "../ui/recorder_main_ids.h"
+#include "../ui/recorder_settings_ids.h"
 #include "charts.h"
 #include "comms.h"
 #include "controls.h"
@@ -140,6 +142,7 @@ bool mentionsCom(const char *data, size_t length)
 
 // ---------------------------------------------------------------- registry
 
+namespace core {
 void GetStartUpParms(void)
 {
     const Edition &edition = CurrentEdition();
@@ -160,7 +163,14 @@ void GetStartUpParms(void)
         ++index;
     }
 }
+} // namespace core
 
+void GetStartUpParms(void)
+{
+    EditionOr(&EditionFunctions::GetStartUpParms, core::GetStartUpParms)();
+}
+
+namespace core {
 void SaveStartUpParms(void)
 {
     const Edition &edition = CurrentEdition();
@@ -174,6 +184,12 @@ void SaveStartUpParms(void)
     }
     if (failed)
         MyMessageBox("Error", "Some program information could not be saved.", 1, HIST_ERR);
+}
+} // namespace core
+
+void SaveStartUpParms(void)
+{
+    EditionOr(&EditionFunctions::SaveStartUpParms, core::SaveStartUpParms)();
 }
 
 int DetectSerialPorts(void)
@@ -439,10 +455,10 @@ int AdcComSelect(int, int, int, void *, int, int)
     return 0;
 }
 
-namespace {
 // Callbacks named in the settings panel's definitions (the chart page's ring
 // and the unit selectors belong to the chart module).
-[[maybe_unused]] const bool callbacksRegistered = [] {
+void RegisterSettingsCallbacks(void)
+{
     RegisterCallback("SettingsCB", static_cast<CtrlCallbackPtr>(SettingsCB));
     RegisterCallback("SettingsOkCB", static_cast<CtrlCallbackPtr>(SettingsOkCB));
     RegisterCallback("MSP430Cancel", static_cast<CtrlCallbackPtr>(MSP430Cancel));
@@ -453,6 +469,4 @@ namespace {
     RegisterCallback("ChartTime", static_cast<CtrlCallbackPtr>(ChartTime));
     RegisterCallback("UnitSelect", static_cast<CtrlCallbackPtr>(UnitSelect));
     RegisterCallback("UnitSelect2", static_cast<CtrlCallbackPtr>(UnitSelect2));
-    return true;
-}();
-} // namespace
+}

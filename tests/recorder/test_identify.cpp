@@ -2,7 +2,7 @@
 // simulated recorder over the real serial code.
 #include "sim_fixture.h"
 
-#include "../../ui/zelkfosk_main_ids.h"
+#include "../../ui/recorder_main_ids.h"
 
 #include <cmath>
 

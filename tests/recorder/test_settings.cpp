@@ -2,7 +2,7 @@
 // the real registry store, the real settings panel (offscreen) and, where the
 // dialog reopens the port, simulated recorders.
 #include "data/chartpanel_ids.h"
-#include "zelkfosk_settings_ids.h"
+#include "recorder_settings_ids.h"
 
 #include "charts.h"
 #include "comms.h"

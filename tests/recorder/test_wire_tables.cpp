@@ -2,7 +2,7 @@
 // under each program's command table, whatever codes the table gives them.
 #include "service_fixture.h"
 
-#include "../../ui/zelkfosk_main_ids.h"
+#include "../../ui/recorder_main_ids.h"
 #include "command_names.h"
 #include "command_table.h"
 #include "memory.h"
@@ -17,6 +17,8 @@ struct Table {
     const char *name;
     std::span<const CommandRow> rows;
 };
+
+void PrintTo(const Table &t, std::ostream *os) { *os << t.name; }
 
 const Edition &editionWith(std::span<const CommandRow> rows)
 {
