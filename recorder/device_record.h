@@ -29,6 +29,10 @@ enum BlinkBits : std::uint8_t {
     BLINK_LOGFULL = 0x40,
 };
 
+// The device record: the fields every recorder program shares, which the
+// core works on. A field that only one program uses (a unit text, a process
+// range, the pH offset text) lives in that program's own record, beside
+// this one.
 struct ComManager {
     float temperature = 0;
     float humidity = 0;
@@ -48,7 +52,10 @@ struct ComManager {
     std::uint16_t chartTime = 0;
     float manualMin2 = 0, manualMax2 = 0, manualMin = 0, manualMax = 0;
     int pen1Color = 0, pen2Color = 0;
-    int upperPenTop = 0, upperPenBottom = 0, lowerPenTop = 0, lowerPenBottom = 0;
+    // The upper pen's scales are fractions where a program's upper pen has
+    // fractional scales (Edition::penScales), whole numbers elsewhere.
+    float upperPenTop = 0, upperPenBottom = 0;
+    int lowerPenTop = 0, lowerPenBottom = 0;
     int cal33 = 0, cal75 = 0;
     std::atomic<int> state{STATE_NO_UNIT};
     int sound = 0;

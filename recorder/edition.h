@@ -84,6 +84,16 @@ struct RescalePlan {
     const char *failTitle;
 };
 
+// The pens' scales on the wire: "ps" reports, and "put" to "plb" take, each
+// scale times its pen's factor (the lower pen's report divided as a whole
+// number). An upper pen with fractional scales keeps them as fractions in
+// the record and in numerics of type double.
+struct PenScaleForm {
+    int upperFactor = 1;
+    int lowerFactor = 1;
+    bool upperFractional = false;
+};
+
 struct Edition {
     const char *programName;      // "zelkfosk"
     const char *panelFile;        // the main panel definition, "zelkfosk.uir"
@@ -117,6 +127,9 @@ struct Edition {
     const char *chartLogTitle = "Report: ZELK-FOSK Chart Data";
     // The chart log's column heading, filled with the two unit texts.
     const char *chartLogHeading = "                 TEMPERATURE(%s)     HUMIDITY(%s)";
+    PenScaleForm penScales;
+    // The rescale plans; their INFO format takes the upper pen's scales as
+    // %f conversions when they are fractional, else as %d.
     const RescalePlan *userRescale = nullptr;     // null: the core's plans
     const RescalePlan *factoryRescale = nullptr;
 

@@ -323,10 +323,21 @@ int CheckPenScale(void)
     int scales[4] = {0, 0, 0, 0};
     const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
     // Fields read before a failure keep their new values.
-    int *fields[4] = {&comMgr.upperPenTop, &comMgr.upperPenBottom, &comMgr.lowerPenTop,
-                      &comMgr.lowerPenBottom};
-    for (int i = 0; i < n; ++i)
-        *fields[i] = scales[i];
+    const PenScaleForm &form = CurrentEdition().penScales;
+    const int upperFactor = std::max(1, form.upperFactor);
+    const int lowerFactor = std::max(1, form.lowerFactor);
+    auto upper = [&](int wire) {
+        return form.upperFractional ? static_cast<float>(wire) / static_cast<float>(upperFactor)
+                                    : static_cast<float>(wire / upperFactor);
+    };
+    if (n > 0)
+        comMgr.upperPenTop = upper(scales[0]);
+    if (n > 1)
+        comMgr.upperPenBottom = upper(scales[1]);
+    if (n > 2)
+        comMgr.lowerPenTop = scales[2] / lowerFactor;
+    if (n > 3)
+        comMgr.lowerPenBottom = scales[3] / lowerFactor;
     return n == 4 ? 1 : failed();
 }
 } // namespace core

@@ -38,9 +38,9 @@ const char *const CALIBRATION_FAILED = "Calibration ended or incomplete!";
 const char *const CALIBRATION_DONE = "Calibration complete!";
 
 // Sends a command and requires the word in its framed reply.
-bool framedStep(const char *mnemonic, int value, const char *word)
+bool framedStep(const char *mnemonic, float value, const char *word)
 {
-    return SendCommand(mnemonic, static_cast<float>(value)) && GetMsg() &&
+    return SendCommand(mnemonic, value) && GetMsg() &&
            FindTextInRx(word, FRAMED_SPAN) >= 0;
 }
 
@@ -58,16 +58,54 @@ int readInt(int panel, int control)
     return v;
 }
 
-std::array<int, 4> storedScales()
+// Scales 0 and 1 are the upper pen's: fractions where the program's upper
+// pen has fractional scales, in numerics of type double.
+bool fractional(size_t scale)
 {
-    return {comMgr.upperPenTop, comMgr.upperPenBottom, comMgr.lowerPenTop, comMgr.lowerPenBottom};
+    return scale < 2 && CurrentEdition().penScales.upperFractional;
+}
+
+std::array<double, 4> storedScales()
+{
+    return {comMgr.upperPenTop, comMgr.upperPenBottom, static_cast<double>(comMgr.lowerPenTop),
+            static_cast<double>(comMgr.lowerPenBottom)};
 }
 
 void showStoredScales(int panel)
 {
-    const std::array<int, 4> s = storedScales();
-    for (size_t i = 0; i < s.size(); ++i)
-        SetCtrlVal(panel, SCALE_CTRLS[i], s[i]);
+    const std::array<double, 4> s = storedScales();
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (fractional(i))
+            SetCtrlVal(panel, SCALE_CTRLS[i], s[i]);
+        else
+            SetCtrlVal(panel, SCALE_CTRLS[i], static_cast<int>(s[i]));
+    }
+}
+
+// What a numeric of the service page sends: its scale times its pen's
+// factor, taken as a single-precision value.
+float wireScale(int panel, size_t scale)
+{
+    const PenScaleForm &form = CurrentEdition().penScales;
+    if (fractional(scale)) {
+        double v = 0;
+        GetCtrlVal(panel, SCALE_CTRLS[scale], &v);
+        return static_cast<float>(form.upperFactor * v);
+    }
+    return static_cast<float>((scale < 2 ? form.upperFactor : form.lowerFactor) * readInt(panel, SCALE_CTRLS[scale]));
+}
+
+// The INFO line of a rescale with the scales read back.
+void logScales(const char *format)
+{
+    const std::array<double, 4> s = storedScales();
+    char line[256];
+    if (fractional(0))
+        std::snprintf(line, sizeof line, format, s[0], s[1], static_cast<int>(s[2]), static_cast<int>(s[3]));
+    else
+        std::snprintf(line, sizeof line, format, static_cast<int>(s[0]), static_cast<int>(s[1]),
+                      static_cast<int>(s[2]), static_cast<int>(s[3]));
+    SendStat(HIST_INFO, line, 0, 0);
 }
 
 void showStoredCalibration(int panel)
@@ -92,7 +130,7 @@ const RescalePlan FACTORY_RESCALE{
 
 // The exchange of a rescale, from the first scale sent to the pens back in
 // place; false at the first step that fails.
-bool rescaleExchange(const RescalePlan &plan, const std::array<int, 4> &scales)
+bool rescaleExchange(const RescalePlan &plan, const std::array<float, 4> &scales)
 {
     static constexpr std::array<const char *, 4> codes{"put", "pub", "plt", "plb"};
     for (size_t i = 0; i < codes.size(); ++i) {
@@ -119,10 +157,10 @@ int runRescale(int panel, const RescalePlan &plan)
 {
     if (!ConfirmPopup(plan.question, plan.questionText))
         return 0;
-    std::array<int, 4> scales = plan.factoryScales;
-    if (plan.fromNumerics)
-        for (size_t i = 0; i < scales.size(); ++i)
-            scales[i] = readInt(panel, SCALE_CTRLS[i]);
+    // The factory scales go on the wire as they are.
+    std::array<float, 4> scales{};
+    for (size_t i = 0; i < scales.size(); ++i)
+        scales[i] = plan.fromNumerics ? wireScale(panel, i) : static_cast<float>(plan.factoryScales[i]);
 
     ServiceBusy busy(panel, plan.sendingText);
     if (rescaleExchange(plan, scales)) {
@@ -130,10 +168,7 @@ int runRescale(int panel, const RescalePlan &plan)
         Delay(STEP_PAUSE);
         CheckPenScale();
         showStoredScales(panel);
-        const std::array<int, 4> s = storedScales();
-        char line[256];
-        std::snprintf(line, sizeof line, plan.infoFormat, s[0], s[1], s[2], s[3]);
-        SendStat(HIST_INFO, line, 0, 0);
+        logScales(plan.infoFormat);
         busy.finish();
         return 0;
     }

@@ -267,8 +267,8 @@ int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*
     showInt(chartTab, CHARTTAB_PEN2, comMgr.pen2Color);
     dimManualRanges(comMgr.autoScale);
 
-    showInt(scaleTab, SCALETAB_UPPERTOP, comMgr.upperPenTop);
-    showInt(scaleTab, SCALETAB_UPPERBOTTOM, comMgr.upperPenBottom);
+    showInt(scaleTab, SCALETAB_UPPERTOP, static_cast<int>(comMgr.upperPenTop));
+    showInt(scaleTab, SCALETAB_UPPERBOTTOM, static_cast<int>(comMgr.upperPenBottom));
     showInt(scaleTab, SCALETAB_LOWERTOP, comMgr.lowerPenTop);
     showInt(scaleTab, SCALETAB_LOWERBOTTOM, comMgr.lowerPenBottom);
     showInt(scaleTab, SCALETAB_CAL33, comMgr.cal33);

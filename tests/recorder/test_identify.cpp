@@ -216,7 +216,8 @@ TEST_F(Identify, PenScaleAndCalibrationReplies)
         popups.clear();
         clearHist();
         EXPECT_EQ(CheckPenScale(), c.result);
-        EXPECT_EQ((std::array<int, 4>{comMgr.upperPenTop, comMgr.upperPenBottom, comMgr.lowerPenTop,
+        EXPECT_EQ((std::array<int, 4>{static_cast<int>(comMgr.upperPenTop),
+                                      static_cast<int>(comMgr.upperPenBottom), comMgr.lowerPenTop,
                                       comMgr.lowerPenBottom}),
                   c.scales);
         size_t warned = c.result ? 0 : 1;
