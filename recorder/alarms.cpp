@@ -1,10 +1,10 @@
 // Alarm edge detection: each change of an alarm's active flag becomes one
 // notification (LED and event line), and the four setpoint readouts.
 #include "alarms.h"
-#include "edition.h"
 
 #include "controls.h"
 #include "device_record.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "identify.h"
 
@@ -107,45 +107,24 @@ void UpdateLALQuartz(void)
 {
     temperatureReadout(PANEL_SP_TL, ::GetLal());
 }
-} // namespace core
 
-void UpdateLALQuartz(void)
-{
-    EditionOr(&EditionFunctions::UpdateLALQuartz, core::UpdateLALQuartz)();
-}
-
-namespace core {
 void UpdateHALQuartz(void)
 {
     temperatureReadout(PANEL_SP_TH, ::GetHal());
 }
-} // namespace core
 
-void UpdateHALQuartz(void)
-{
-    EditionOr(&EditionFunctions::UpdateHALQuartz, core::UpdateHALQuartz)();
-}
-
-namespace core {
 void UpdateLALQuartz2(void)
 {
     humidityReadout(PANEL_SP_HL, ::GetLal2());
 }
-} // namespace core
 
-void UpdateLALQuartz2(void)
-{
-    EditionOr(&EditionFunctions::UpdateLALQuartz2, core::UpdateLALQuartz2)();
-}
-
-namespace core {
 void UpdateHALQuartz2(void)
 {
     humidityReadout(PANEL_SP_HH, ::GetHal2());
 }
 } // namespace core
 
-void UpdateHALQuartz2(void)
-{
-    EditionOr(&EditionFunctions::UpdateHALQuartz2, core::UpdateHALQuartz2)();
-}
+void UpdateLALQuartz(void) { EditionOr(&EditionFunctions::UpdateLALQuartz, core::UpdateLALQuartz)(); }
+void UpdateHALQuartz(void) { EditionOr(&EditionFunctions::UpdateHALQuartz, core::UpdateHALQuartz)(); }
+void UpdateLALQuartz2(void) { EditionOr(&EditionFunctions::UpdateLALQuartz2, core::UpdateLALQuartz2)(); }
+void UpdateHALQuartz2(void) { EditionOr(&EditionFunctions::UpdateHALQuartz2, core::UpdateHALQuartz2)(); }

@@ -1,7 +1,6 @@
 // The two strip charts of the main window: chart times and their x-axis
 // labels, y scaling, the unit texts and printing a chart.
 #include "charts.h"
-#include "edition.h"
 
 #include "../ui/recorder_main_ids.h"
 #include "alarms.h"
@@ -9,6 +8,7 @@
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "identify.h"
 #include "interface.h"
@@ -201,14 +201,7 @@ void ScaleChartTemp(void)
     SetAxisScalingMode(mainPanel, PANEL_CHART1, VAL_LEFT_YAXIS, VAL_MANUAL, comMgr.chartMin,
                        comMgr.chartMax);
 }
-} // namespace core
 
-void ScaleChartTemp(void)
-{
-    EditionOr(&EditionFunctions::ScaleChartTemp, core::ScaleChartTemp)();
-}
-
-namespace core {
 void ScaleChartHum(void)
 {
     comMgr.chartMin2 = 0.0f;
@@ -218,14 +211,7 @@ void ScaleChartHum(void)
     resetCounts();
     SetAxisScalingMode(mainPanel, PANEL_CHART2, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 100.0);
 }
-} // namespace core
 
-void ScaleChartHum(void)
-{
-    EditionOr(&EditionFunctions::ScaleChartHum, core::ScaleChartHum)();
-}
-
-namespace core {
 void ChangeUnitsTemp(int unit)
 {
     const bool celsius = unit == 1;
@@ -238,14 +224,7 @@ void ChangeUnitsTemp(int unit)
                   celsius ? "Celsius" : "Fahrenheit");
     SendStat(HIST_INFO, line, 0, 0);
 }
-} // namespace core
 
-void ChangeUnitsTemp(int unit)
-{
-    EditionOr(&EditionFunctions::ChangeUnitsTemp, core::ChangeUnitsTemp)(unit);
-}
-
-namespace core {
 void ChangeUnitsHum(int /*unit*/)
 {
     ::UpdateLALQuartz2();
@@ -260,10 +239,10 @@ void ChangeUnitsHum(int /*unit*/)
 }
 } // namespace core
 
-void ChangeUnitsHum(int unit)
-{
-    EditionOr(&EditionFunctions::ChangeUnitsHum, core::ChangeUnitsHum)(unit);
-}
+void ScaleChartTemp(void) { EditionOr(&EditionFunctions::ScaleChartTemp, core::ScaleChartTemp)(); }
+void ScaleChartHum(void) { EditionOr(&EditionFunctions::ScaleChartHum, core::ScaleChartHum)(); }
+void ChangeUnitsTemp(int unit) { EditionOr(&EditionFunctions::ChangeUnitsTemp, core::ChangeUnitsTemp)(unit); }
+void ChangeUnitsHum(int unit) { EditionOr(&EditionFunctions::ChangeUnitsHum, core::ChangeUnitsHum)(unit); }
 
 int QuartzReadout(int panel, int /*control*/, int event, void * /*callbackData*/,
                   int /*eventData1*/, int /*eventData2*/)

@@ -2,7 +2,6 @@
 // reply handler takes the recorder's answers in on the interface thread, and
 // the plot timer plots the latest readings and counts the chart frames.
 #include "cycle.h"
-#include "edition.h"
 
 #include "alarms.h"
 #include "asynctimer.h"
@@ -12,6 +11,7 @@
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
+#include "edition.h"
 #include "identify.h"
 #include "locks.h"
 #include "monitor.h"

@@ -2,7 +2,6 @@
 // and set-up out of its memory, one reading outside monitoring, and the read
 // accessors the rest of the program uses.
 #include "identify.h"
-#include "edition.h"
 
 #include "command_names.h"
 
@@ -11,6 +10,7 @@
 #include "comms.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "interface.h"
 #include "locks.h"
@@ -340,14 +340,7 @@ int CheckPenScale(void)
         comMgr.lowerPenBottom = scales[3] / lowerFactor;
     return n == 4 ? 1 : failed();
 }
-} // namespace core
 
-int CheckPenScale(void)
-{
-    return EditionOr(&EditionFunctions::CheckPenScale, core::CheckPenScale)();
-}
-
-namespace core {
 int CheckCalibration(void)
 {
     auto failed = [] {
@@ -365,6 +358,7 @@ int CheckCalibration(void)
 }
 } // namespace core
 
+int CheckPenScale(void) { return EditionOr(&EditionFunctions::CheckPenScale, core::CheckPenScale)(); }
 int CheckCalibration(void)
 {
     return EditionOr(&EditionFunctions::CheckCalibration, core::CheckCalibration)();
@@ -446,14 +440,7 @@ int FindUnit(void)
     SetCtrlAttribute(mainPanel, PANEL_GO, ATTR_CMD_BUTTON_COLOR, GO_FACE_IDLE);
     return 1;
 }
-} // namespace core
 
-int FindUnit(void)
-{
-    return EditionOr(&EditionFunctions::FindUnit, core::FindUnit)();
-}
-
-namespace core {
 int QueryUnit(void)
 {
     auto failed = [] {
@@ -477,10 +464,8 @@ int QueryUnit(void)
 }
 } // namespace core
 
-int QueryUnit(void)
-{
-    return EditionOr(&EditionFunctions::QueryUnit, core::QueryUnit)();
-}
+int FindUnit(void) { return EditionOr(&EditionFunctions::FindUnit, core::FindUnit)(); }
+int QueryUnit(void) { return EditionOr(&EditionFunctions::QueryUnit, core::QueryUnit)(); }
 
 // ---- Accessors ----------------------------------------------------------------
 

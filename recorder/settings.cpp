@@ -163,14 +163,7 @@ void GetStartUpParms(void)
         ++index;
     }
 }
-} // namespace core
 
-void GetStartUpParms(void)
-{
-    EditionOr(&EditionFunctions::GetStartUpParms, core::GetStartUpParms)();
-}
-
-namespace core {
 void SaveStartUpParms(void)
 {
     const Edition &edition = CurrentEdition();
@@ -187,10 +180,8 @@ void SaveStartUpParms(void)
 }
 } // namespace core
 
-void SaveStartUpParms(void)
-{
-    EditionOr(&EditionFunctions::SaveStartUpParms, core::SaveStartUpParms)();
-}
+void GetStartUpParms(void) { EditionOr(&EditionFunctions::GetStartUpParms, core::GetStartUpParms)(); }
+void SaveStartUpParms(void) { EditionOr(&EditionFunctions::SaveStartUpParms, core::SaveStartUpParms)(); }
 
 int DetectSerialPorts(void)
 {

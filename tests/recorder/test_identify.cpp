@@ -84,13 +84,7 @@ TEST_F(Identify, HandshakeReadsIdentityUnitSetpointsArmingScalesAndCalibration)
         // "sv", eleven "ma"/"mo" pairs in address order, then the pen scales
         // and the calibration; every "ma" comes a quarter second after the
         // line before it.
-        std::vector<std::string> expected{"sv"};
-        for (int a : {35, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73}) {
-            expected.push_back("ma" + std::to_string(a));
-            expected.push_back("mo");
-        }
-        expected.push_back("ps");
-        expected.push_back("hh");
+        const std::vector<std::string> expected = HandshakeLines();
         EXPECT_EQ(wire(), expected);
         std::vector<double> lineEnds;
         for (const unitsim::RxByte &b : sim.received())

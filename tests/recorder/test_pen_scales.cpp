@@ -46,18 +46,6 @@ protected:
         UseEdition(WiredFoskEdition());
         ServicePageTest::TearDown();
     }
-    double shown(int control)
-    {
-        double v = 0;
-        GetCtrlVal(scaleTab, control, &v);
-        return v;
-    }
-    int shownInt(int control)
-    {
-        int v = 0;
-        GetCtrlVal(scaleTab, control, &v);
-        return v;
-    }
 };
 
 TEST_F(FractionalPens, ReadsAreDividedByEachPensFactor)
@@ -86,8 +74,8 @@ TEST_F(FractionalPens, RescaleSendsTheFactorsTimesTheNumericsAndLogsFractions)
     EXPECT_FLOAT_EQ(comMgr.upperPenBottom, 3.5f);
     EXPECT_EQ(comMgr.lowerPenTop, 90);
     EXPECT_EQ(comMgr.lowerPenBottom, 5);
-    EXPECT_DOUBLE_EQ(shown(SCALETAB_UPPERTOP), 8.25);
-    EXPECT_EQ(shownInt(SCALETAB_LOWERTOP), 90);
+    EXPECT_DOUBLE_EQ(ctrlValue<double>(scaleTab, SCALETAB_UPPERTOP), 8.25);
+    EXPECT_EQ(ctrlValue<int>(scaleTab, SCALETAB_LOWERTOP), 90);
     EXPECT_EQ(countLines(HIST_INFO, "Pen scaling changed: upper pen top 8.25, bottom 3.50, and lower pen top 90, "
                                     "bottom 5"),
               1);

@@ -60,19 +60,11 @@ protected:
 
 TEST_P(WireUnderEveryTable, SharedExchangesSendTheirMnemonics)
 {
-    std::vector<std::string> handshake{"sv"};
-    for (int a : {35, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73}) {
-        handshake.push_back("ma" + std::to_string(a));
-        handshake.push_back("mo");
-    }
-    handshake.push_back("ps");
-    handshake.push_back("hh");
-
     unit().setPenScales({120, 0, 120, 0});
     unit().setHomingSeconds(0.5);
     sim.clearReceived();
     ASSERT_EQ(FindUnit(), 1);
-    EXPECT_EQ(take(), handshake);
+    EXPECT_EQ(take(), HandshakeLines());
 
     ASSERT_EQ(QueryUnit(), 1);
     EXPECT_EQ(take(), (std::vector<std::string>{"at", "ah"}));
