@@ -3,13 +3,14 @@
 // accessors the rest of the program uses.
 #include "identify.h"
 
-#include "command_table.h"
+#include "command_names.h"
 
 #include "alarms.h"
 #include "charts.h"
 #include "comms.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "interface.h"
 #include "locks.h"
@@ -18,7 +19,7 @@
 #include "controls.h"
 #include "utility.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -151,9 +152,9 @@ bool readArming(int address, std::uint8_t &lowEnable, std::uint8_t &highEnable)
 // is gone, and every further request would only raise the same error.
 bool requestUnsent = false;
 
-bool send(int code, float value)
+bool send(const char *mnemonic, float value)
 {
-    if (SendMsg(code, value))
+    if (SendCommand(mnemonic, value))
         return true;
     requestUnsent = true;
     return false;
@@ -298,33 +299,45 @@ bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75)
 bool ReadRegister(int address, char (&value)[20])
 {
     value[0] = '\0';
-    if (!send(CMD_MA, static_cast<float>(address)))
+    if (!send("ma", static_cast<float>(address)))
         return false;
     GetMsg();  // the echo of the address is looked for, whatever the reader says
     if (!ParseRegisterEcho(MsgRx.data(), MSG_RX_SIZE, address))
         return false;
-    if (!send(CMD_MO, 0))
+    if (!send("mo", 0))
         return false;
     if (!GetMsg())
         return false;
     return ParseRegisterValue(MsgRx.data(), MSG_RX_SIZE, value);
 }
 
+namespace core {
 int CheckPenScale(void)
 {
     auto failed = [] {
         MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
         return 0;
     };
-    if (!send(CMD_PS, 0) || !GetMsg())
+    if (!send("ps", 0) || !GetMsg())
         return failed();
     int scales[4] = {0, 0, 0, 0};
     const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
     // Fields read before a failure keep their new values.
-    int *fields[4] = {&comMgr.upperPenTop, &comMgr.upperPenBottom, &comMgr.lowerPenTop,
-                      &comMgr.lowerPenBottom};
-    for (int i = 0; i < n; ++i)
-        *fields[i] = scales[i];
+    const PenScaleForm &form = CurrentEdition().penScales;
+    const int upperFactor = std::max(1, form.upperFactor);
+    const int lowerFactor = std::max(1, form.lowerFactor);
+    auto upper = [&](int wire) {
+        return form.upperFractional ? static_cast<float>(wire) / static_cast<float>(upperFactor)
+                                    : static_cast<float>(wire / upperFactor);
+    };
+    if (n > 0)
+        comMgr.upperPenTop = upper(scales[0]);
+    if (n > 1)
+        comMgr.upperPenBottom = upper(scales[1]);
+    if (n > 2)
+        comMgr.lowerPenTop = scales[2] / lowerFactor;
+    if (n > 3)
+        comMgr.lowerPenBottom = scales[3] / lowerFactor;
     return n == 4 ? 1 : failed();
 }
 
@@ -334,7 +347,7 @@ int CheckCalibration(void)
         MyMessageBox("Warning", "Stored calibration data could not be read properly!", 1, HIST_WARN);
         return 0;
     };
-    if (!send(CMD_HH, 0) || GetPort() != 1)
+    if (!send("hh", 0) || GetPort() != 1)
         return failed();
     int cal33 = 0, cal75 = 0;
     if (!ParseCalibration(MsgRx.data(), MSG_RX_SIZE, cal33, cal75))
@@ -343,9 +356,17 @@ int CheckCalibration(void)
     comMgr.cal75 = cal75;
     return 1;
 }
+} // namespace core
+
+int CheckPenScale(void) { return EditionOr(&EditionFunctions::CheckPenScale, core::CheckPenScale)(); }
+int CheckCalibration(void)
+{
+    return EditionOr(&EditionFunctions::CheckCalibration, core::CheckCalibration)();
+}
 
 // ---- Identification ----------------------------------------------------------
 
+namespace core {
 int FindUnit(void)
 {
     if (comMgr.reopenPort && OpenTheComport(comMgr.comPort.load(), 9600) != 0)
@@ -353,7 +374,7 @@ int FindUnit(void)
     DisableFind();
     requestUnsent = false;
 
-    if (!send(CMD_SV, 0) || !GetMsg())
+    if (!send("sv", 0) || !GetMsg())
         return handshakeFailed();
     std::string id;
     if (!framedBody(id))
@@ -400,17 +421,17 @@ int FindUnit(void)
         return handshakeFailed();
 
     // Each shows its own warning when it fails.
-    CheckPenScale();
+    ::CheckPenScale();
     if (recorderGone())
         return handshakeFailed();
-    CheckCalibration();
+    ::CheckCalibration();
     if (recorderGone())
         return handshakeFailed();
 
-    ChangeUnitsTemp(comMgr.tempUnit);
-    ChangeUnitsHum(comMgr.humUnit);
-    UpdateLALQuartz();
-    UpdateHALQuartz();
+    ::ChangeUnitsTemp(comMgr.tempUnit);
+    ::ChangeUnitsHum(comMgr.humUnit);
+    ::UpdateLALQuartz();
+    ::UpdateHALQuartz();
 
     comMgr.state = STATE_IDLE;
     comMgr.reopenPort = 0;
@@ -424,26 +445,31 @@ int QueryUnit(void)
 {
     auto failed = [] {
         comMgr.reopenPort = 1;
-        PollUnitCleanup(0);
+        ::PollUnitCleanup(0);
         return 0;
     };
     std::string body;
-    if (!SendMsg(CMD_AT, 0) || !GetMsg() || !framedBody(body))
+    if (!SendCommand("at", 0) || !GetMsg() || !framedBody(body))
         return failed();
     // Outside monitoring the plot timer reads nothing, so no lock is needed.
     comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / 10.0f;
 
-    if (!SendMsg(CMD_AH, 0) || !GetMsg() || !framedBody(body))
+    if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body))
         return failed();
     comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr));
 
-    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(GetTemp()));
-    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(GetHumidity()));
+    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
+    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));
     return 1;
 }
+} // namespace core
+
+int FindUnit(void) { return EditionOr(&EditionFunctions::FindUnit, core::FindUnit)(); }
+int QueryUnit(void) { return EditionOr(&EditionFunctions::QueryUnit, core::QueryUnit)(); }
 
 // ---- Accessors ----------------------------------------------------------------
 
+namespace core {
 float GetTemp(void) { return comMgr.temperature; }
 const char *GetTempUnitStr(void) { return comMgr.tempUnit == 1 ? UNIT_C : UNIT_F; }
 float GetHumidity(void) { return comMgr.humidity; }
@@ -452,5 +478,18 @@ float GetLal(void) { return comMgr.lal; }
 float GetHal(void) { return comMgr.hal; }
 float GetLal2(void) { return comMgr.lal2; }
 float GetHal2(void) { return comMgr.hal2; }
-float GetAlarmDeadband(void) { return 0.5f; }
-float GetAlarmDeadband2(void) { return 3.0f; }
+} // namespace core
+
+float GetTemp(void) { return EditionOr(&EditionFunctions::GetTemp, core::GetTemp)(); }
+const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::GetTempUnitStr, core::GetTempUnitStr)(); }
+float GetHumidity(void) { return EditionOr(&EditionFunctions::GetHumidity, core::GetHumidity)(); }
+const char *GetHumidityUnitStr(void)
+{
+    return EditionOr(&EditionFunctions::GetHumidityUnitStr, core::GetHumidityUnitStr)();
+}
+float GetLal(void) { return EditionOr(&EditionFunctions::GetLal, core::GetLal)(); }
+float GetHal(void) { return EditionOr(&EditionFunctions::GetHal, core::GetHal)(); }
+float GetLal2(void) { return EditionOr(&EditionFunctions::GetLal2, core::GetLal2)(); }
+float GetHal2(void) { return EditionOr(&EditionFunctions::GetHal2, core::GetHal2)(); }
+float GetAlarmDeadband(void) { return CurrentEdition().alarmDeadband; }
+float GetAlarmDeadband2(void) { return CurrentEdition().alarmDeadband2; }

@@ -7,8 +7,21 @@ int GoCB(int panel, int control, int event, void *callbackData, int eventData1, 
 // The end of one run is carried out once.
 void MonitorEnded(int mode);
 void PollUnitCleanup(int mode);
+// The start of a run from GO (the log file, the handshake, the timers) and
+// its stop from STOP; the log step when a run ends (the core closes the log
+// file).
+void startRun(void);
+void stopRun(void);
+void CloseRunLog(void);
 void DisableFind(void);
 void EnableFind(void);
 void DisableUser(void);
 void EnableUser(void);
 void CommLed(int code);
+
+namespace core {
+void PollUnitCleanup(int mode);
+void startRun(void);
+void stopRun(void);
+void CloseRunLog(void);
+} // namespace core

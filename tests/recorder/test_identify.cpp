@@ -2,7 +2,7 @@
 // simulated recorder over the real serial code.
 #include "sim_fixture.h"
 
-#include "../../ui/zelkfosk_main_ids.h"
+#include "../../ui/recorder_main_ids.h"
 
 #include <cmath>
 
@@ -84,13 +84,7 @@ TEST_F(Identify, HandshakeReadsIdentityUnitSetpointsArmingScalesAndCalibration)
         // "sv", eleven "ma"/"mo" pairs in address order, then the pen scales
         // and the calibration; every "ma" comes a quarter second after the
         // line before it.
-        std::vector<std::string> expected{"sv"};
-        for (int a : {35, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73}) {
-            expected.push_back("ma" + std::to_string(a));
-            expected.push_back("mo");
-        }
-        expected.push_back("ps");
-        expected.push_back("hh");
+        const std::vector<std::string> expected = HandshakeLines();
         EXPECT_EQ(wire(), expected);
         std::vector<double> lineEnds;
         for (const unitsim::RxByte &b : sim.received())
@@ -216,7 +210,8 @@ TEST_F(Identify, PenScaleAndCalibrationReplies)
         popups.clear();
         clearHist();
         EXPECT_EQ(CheckPenScale(), c.result);
-        EXPECT_EQ((std::array<int, 4>{comMgr.upperPenTop, comMgr.upperPenBottom, comMgr.lowerPenTop,
+        EXPECT_EQ((std::array<int, 4>{static_cast<int>(comMgr.upperPenTop),
+                                      static_cast<int>(comMgr.upperPenBottom), comMgr.lowerPenTop,
                                       comMgr.lowerPenBottom}),
                   c.scales);
         size_t warned = c.result ? 0 : 1;
