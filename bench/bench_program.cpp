@@ -57,7 +57,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int COM = 3;
-constexpr double CPU_GOAL_PERCENT = 0.5;
+constexpr double CPU_GOAL_PERCENT = 0.25;
 constexpr double MEMORY_GOAL_MB = 80.0;
 constexpr double WARM_UP_SECONDS = 3.0;  // after GO (and the full frame), before the window
 constexpr int FRAME_POINTS = 9920;       // plots of one 32 day frame

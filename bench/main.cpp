@@ -2,6 +2,7 @@
 // prints them in one table. Not a test: the numbers depend on the machine.
 //
 //   korvo_bench [--rounds N] [--handshakes N] [--run-seconds S] [--program-seconds S]
+//   korvo_bench --help
 //
 // --program-child N (with --program-seconds) runs one case of BenchProgram
 // in this process and prints its figures; BenchProgram starts itself so.
@@ -9,6 +10,7 @@
 
 #include "interface.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,9 +21,30 @@ void BenchLink(BenchReport &report, int rounds);
 void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
+void BenchLaunch(BenchReport &report);
+
+namespace {
+const char kUsage[] =
+    "usage: korvo_bench [--rounds N] [--handshakes N] [--run-seconds S] [--program-seconds S]\n"
+    "\n"
+    "Measures, against the simulated recorder, the figures the programs have goals\n"
+    "for and prints them in a table beside their goals:\n"
+    "  --rounds N           command and reply round trips (default 1000)\n"
+    "  --handshakes N       handshakes timed (default 5)\n"
+    "  --run-seconds S      the run that times the request timer (default 180, at least 3)\n"
+    "  --program-seconds S  the window of each zelkfosk monitoring case, 0.1 s plot\n"
+    "                       and full 32-day frame, for its CPU share and peak memory\n"
+    "                       (default 60, at least 5)\n"
+    "  --help               prints this and runs nothing\n";
+} // namespace
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     int rounds = 1000;
     int handshakes = 5;
     double runSeconds = 180;
@@ -62,6 +85,7 @@ int main(int argc, char **argv)
     BenchLink(report, rounds);
     BenchRun(report, handshakes, runSeconds);
     BenchProgram(report, programSeconds);
+    BenchLaunch(report);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

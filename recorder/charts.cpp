@@ -54,33 +54,38 @@ StripChartWidget *chartWidget(int control)
 }
 
 // While a run goes on (the settings dialog applying a new chart time or
-// unit), the plot timer is held for the clearing and the reset of the counts,
-// and plots it has already handed over are drawn first, so that no tick
-// falls between the clear and the reset. Outside a run the timer is
-// disabled and nothing happens here.
+// unit), the plot timer is held for the clearing and the reset of the counts:
+// it is disabled, a tick already under way is waited for, and the plots it
+// has handed over are drawn first, so that no tick falls between the clear
+// and the reset. Afterwards the timer is left as it was found, enabled or
+// not. Outside a run the timer is disabled and only a last tick of the run
+// that just ended is waited for.
 class PlotTimerHold {
 public:
     PlotTimerHold()
     {
         int enabled = 0;
-        if (plotTimer > 0 && GetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_ENABLED, &enabled) == 0 &&
-            enabled) {
-            held_ = true;
-            SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_ENABLED, 0);
-            if (OnInterfaceThread())
-                ProcessSystemEvents();
-        }
+        if (plotTimer <= 0 || GetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_ENABLED, &enabled) != 0)
+            return;
+        timer_ = plotTimer;
+        wasEnabled_ = enabled != 0;
+        if (wasEnabled_)
+            SetAsyncTimerAttribute(timer_, ASYNC_ATTR_ENABLED, 0);
+        WaitForAsyncTimerTick(timer_);
+        if (wasEnabled_ && OnInterfaceThread())
+            ProcessSystemEvents();
     }
     ~PlotTimerHold()
     {
-        if (held_)
-            SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_ENABLED, 1);
+        if (wasEnabled_)
+            SetAsyncTimerAttribute(timer_, ASYNC_ATTR_ENABLED, 1);
     }
     PlotTimerHold(const PlotTimerHold &) = delete;
     PlotTimerHold &operator=(const PlotTimerHold &) = delete;
 
 private:
-    bool held_ = false;
+    int timer_ = 0;
+    bool wasEnabled_ = false;
 };
 
 std::string fmt(const char *format, int n)

@@ -264,7 +264,10 @@ void ServiceBusy::finish()
 
 PollResult PollForWord(const char *word, int span, int emptyLimit)
 {
-    const double deadline = Timer() + emptyLimit * RAW_READ_SECONDS + POLL_TIME_MARGIN;
+    // Twice the time the empty polls could take: a recorder that sends
+    // progress lines between its empty polls must not be cut off while it
+    // keeps within their count.
+    const double deadline = Timer() + 2.0 * emptyLimit * RAW_READ_SECONDS + POLL_TIME_MARGIN;
     int empty = 0;
     for (;;) {
         ProcessSystemEvents();

@@ -8,8 +8,9 @@
 // Empty polls after which a wait for the pens to home, or to come back, is
 // given up (one raw read of up to 1 s each).
 inline constexpr int HOMING_EMPTY_POLLS = 61;
-// Seconds added to the time that the empty polls would take, after which a
-// wait is given up even while the recorder keeps answering without the word.
+// Seconds added to twice the time that the empty polls would take, after
+// which a wait is given up even while the recorder keeps answering without
+// the word.
 inline constexpr double POLL_TIME_MARGIN = 5.0;
 
 // Keeps the settings dialog and the service page from user input and shows
@@ -34,7 +35,7 @@ enum PollResult { POLL_FOUND = 1, POLL_GAVE_UP = 0, POLL_READ_ERROR = -1 };
 // reply (1 s) and looks for `word` in its first `span` bytes, over and over.
 // A poll that brings nothing counts; the `emptyLimit`-th such poll gives up.
 // A reply without the word is not counted, but the whole wait never lasts
-// longer than emptyLimit seconds plus POLL_TIME_MARGIN. A read error (the
+// longer than twice emptyLimit seconds plus POLL_TIME_MARGIN. A read error (the
 // device link has shown its popup) ends the wait at once.
 PollResult PollForWord(const char *word, int span, int emptyLimit);
 

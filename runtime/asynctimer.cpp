@@ -167,18 +167,7 @@ public:
             if (onTimerThread)
                 return 0;
             // Otherwise wait until the worker has erased it.
-            const bool interfaceThread = OnInterfaceThread();
-            while (timers_.count(id)) {
-                idle_.wait_for(lk, std::chrono::milliseconds(5));
-                if (interfaceThread && timers_.count(id)) {
-                    // The callback may be waiting for a call it posted to the
-                    // interface thread; deliver those calls while we wait.
-                    lk.unlock();
-                    if (QCoreApplication *app = QCoreApplication::instance())
-                        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
-                    lk.lock();
-                }
-            }
+            waitWhile(lk, [this, id] { return timers_.count(id) != 0; });
             return 0;
         }
         timers_.erase(id);
@@ -194,8 +183,40 @@ public:
         return 0;
     }
 
+    int waitForTick(int id)
+    {
+        std::unique_lock lk(m_);
+        if (!findLocked(id))
+            return ASYNC_TIMER_ERR_BAD_ID;
+        if (onTimerThread)
+            return 0;  // the tick under way is the caller itself
+        waitWhile(lk, [this, id] {
+            auto it = timers_.find(id);
+            return it != timers_.end() && it->second.running;
+        });
+        return 0;
+    }
+
 private:
     TimerThread() = default;
+
+    // Waits with m_ held by lk until busy() is false. On the interface thread
+    // the calls posted to it are delivered meanwhile: the callback may be
+    // waiting for one of them.
+    template <class Busy>
+    void waitWhile(std::unique_lock<std::mutex> &lk, Busy busy)
+    {
+        const bool interfaceThread = OnInterfaceThread();
+        while (busy()) {
+            idle_.wait_for(lk, std::chrono::milliseconds(5));
+            if (interfaceThread && busy()) {
+                lk.unlock();
+                if (QCoreApplication *app = QCoreApplication::instance())
+                    QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+                lk.lock();
+            }
+        }
+    }
 
     Timer *findLocked(int id)
     {
@@ -324,6 +345,11 @@ int SetAsyncTimerAttribute(int timerId, int attribute, double value)
 int GetAsyncTimerAttribute(int timerId, int attribute, void *value)
 {
     return TimerThread::instance().get(timerId, attribute, value);
+}
+
+int WaitForAsyncTimerTick(int timerId)
+{
+    return TimerThread::instance().waitForTick(timerId);
 }
 
 int DiscardAsyncTimer(int timerId)

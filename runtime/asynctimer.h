@@ -63,5 +63,11 @@ int GetAsyncTimerAttribute(int timerId, int attribute, void *value);
 // thread (a popup, say) can finish.
 int DiscardAsyncTimer(int timerId);
 
+// Waits until a tick of the timer that is under way has returned (at once
+// when none is, or when called from the timer thread). Like DiscardAsyncTimer
+// it delivers the calls posted to the interface thread while it waits there.
+// Returns 0 or ASYNC_TIMER_ERR_BAD_ID.
+int WaitForAsyncTimerTick(int timerId);
+
 // True on the timer thread (inside a timer callback).
 bool OnAsyncTimerThread(void);

@@ -1,7 +1,10 @@
 // The interface thread: the event loop, posted calls, pauses and the beep.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // Starts the run-time (the Qt application). Returns 1 on success and 0 when
 // there is no display to run on (the caller then leaves with -1).
@@ -21,7 +24,8 @@ int ProcessSystemEvents(void);
 bool OnInterfaceThread(void);
 
 // Hands a call to the interface thread; never waits for it. Calls posted
-// from one thread run in the order they were posted.
+// from one thread run in the order they were posted. They run from the event
+// loop (or ProcessSystemEvents), never inside a blocking wait.
 void PostToInterfaceThread(std::function<void()> call);
 
 // Runs a call on the interface thread and waits for it to return. On the
@@ -29,8 +33,23 @@ void PostToInterfaceThread(std::function<void()> call);
 // interface thread may want.
 void RunOnInterfaceThread(const std::function<void()> &call);
 
-// Blocks the calling thread for the given seconds; no events are processed.
+// Blocks the calling thread for the given seconds. On the interface thread
+// the windows are kept alive meanwhile (KeepWindowsAlive); nothing else runs.
 void Delay(double seconds);
+
+// For the blocking waits of the interface thread: lets the window system's
+// events through (repaints, exposes, the desktop's "is it alive" pings) and
+// nothing that runs program code: user input stays queued, timers and posted
+// calls wait, and a close request or focus change that arrives is delivered
+// again after the wait. Does nothing on other threads and inside itself.
+void KeepWindowsAlive(void);
+
+// cv.wait_until(lock, deadline) for a wait that may block the interface
+// thread: there it wakes every few tens of milliseconds and keeps the
+// windows alive with the lock released. It may return before the deadline
+// without a notification; the caller tests its condition again.
+void WaitKeepingWindowsAlive(std::condition_variable &cv, std::unique_lock<std::mutex> &lock,
+                             std::chrono::steady_clock::time_point deadline);
 
 // Audible beep. Counted, so tests can see it.
 void Beep(void);

@@ -2,6 +2,7 @@
 
 #include "interface.h"
 #include "panels.h"
+#include "stripchart.h"
 #include "ui_internal.h"
 
 #include <QFile>
@@ -191,8 +192,16 @@ int printCtrl(int panel, int control, const char *fileName, int scaling, int con
     double sy = static_cast<double>(area.height()) / size.height();
     double k = scaling == VAL_FULLPAGE ? std::min(sx, sy)
                                        : printer.resolution() / std::max(1.0, w->logicalDpiX() * 1.0);
-    p.scale(k, k);
-    w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (auto *chart = qobject_cast<StripChartWidget *>(w)) {
+        // A chart is drawn anew on the printer's painter: lines and text
+        // stay sharp at any size, and the labels stay text.
+        const QRect target(0, 0, std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k)));
+        RenderStripChart(chart, p, target);
+    } else {
+        // Other controls print as Qt renders them (pictures for some).
+        p.scale(k, k);
+        w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     return p.end() ? 0 : UIE_PRINT_FAILED;
 }
 

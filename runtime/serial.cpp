@@ -517,7 +517,7 @@ int ComRd(int port, char *buffer, int count)
                 status = RS232_TIMEOUT;
                 break;
             }
-            p.queueCv.wait_until(q, deadline);
+            WaitKeepingWindowsAlive(p.queueCv, q, deadline);
         }
         if (p.overflow && status != RS232_DEVICE_LOST) {
             p.overflow = false;

@@ -76,6 +76,30 @@ QCPAxis *axisOf(QCustomPlot *plot, int axis)
 {
     return axis == VAL_BOTTOM_XAXIS ? plot->xAxis : plot->yAxis;
 }
+
+// An axis keeps its tick labels as cached pixmaps, but only 16 of them: the
+// 32 day labels of a frame would be laid out and drawn as text again at every
+// redraw. QCustomPlot has no setting for it; these two names reach the
+// protected members that hold the cache (a pointer to a protected member
+// taken through a derived class is plain C++, no object of it is made).
+constexpr int kCachedTickLabels = 128;
+
+struct AxisPainterOf : QCPAxis {
+    static QCPAxisPainterPrivate *of(QCPAxis *axis) { return axis->*(&AxisPainterOf::mAxisPainter); }
+};
+
+struct LabelCacheOf : QCPAxisPainterPrivate {
+    static void grow(QCPAxisPainterPrivate *painter, int labels)
+    {
+        (painter->*(&LabelCacheOf::mLabelCache)).setMaxCost(labels);
+    }
+};
+
+void cacheMoreTickLabels(QCPAxis *axis)
+{
+    if (QCPAxisPainterPrivate *painter = AxisPainterOf::of(axis))
+        LabelCacheOf::grow(painter, kCachedTickLabels);
+}
 } // namespace
 
 // ---- widget ------------------------------------------------------------------
@@ -91,6 +115,16 @@ StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent
     plot_->yAxis->setRange(0, 100);
     plot_->xAxis->grid()->setVisible(true);
     plot_->yAxis->grid()->setVisible(true);
+    cacheMoreTickLabels(plot_->xAxis);
+    cacheMoreTickLabels(plot_->yAxis);
+    // What moves as the chart scrolls - the x grid, the traces and the x
+    // axis, in that order - is drawn on a layer with a buffer of its own, so
+    // a redraw for new points repaints that layer alone; the background, the
+    // y grid and the y axis stay as drawn. (The traces join the layer as
+    // they are made, and the x axis is moved behind them then.)
+    scrollLayer_ = plot_->layer(QStringLiteral("main"));
+    scrollLayer_->setMode(QCPLayer::lmBuffered);
+    plot_->xAxis->grid()->setLayer(scrollLayer_);
     replotTimer_.setSingleShot(true);
     connect(&replotTimer_, &QTimer::timeout, this, &StripChartWidget::replotNow);
     setNumTraces(traces);
@@ -116,6 +150,7 @@ void StripChartWidget::setNumTraces(int n)
         g->setAdaptiveSampling(true);
         graphs_.push_back(g);
     }
+    plot_->xAxis->setLayer(scrollLayer_);  // over the traces
     traceCount_ = n;
     clear();
 }
@@ -368,6 +403,9 @@ void StripChartWidget::setGridVisible(int axis, bool on)
 
 void StripChartWidget::scheduleReplot(int gapMs)
 {
+    // Anything but new points may change the layout or the static layers.
+    if (gapMs != kDataReplotGapMs)
+        layoutChanged_ = true;
     const qint64 wait = std::max<qint64>(0, lastReplotMs_ + gapMs - nowMs());
     if (replotTimer_.isActive() && replotTimer_.remainingTime() <= wait)
         return;
@@ -427,7 +465,22 @@ void StripChartWidget::replotNow()
     applyXRange();
     if (yMode_ == VAL_AUTOSCALE)
         applyYAutoscale();
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    const QCPRange x = plot_->xAxis->range(), y = plot_->yAxis->range();
+    if (layoutChanged_ || y != QCPRange(drawnY_[0], drawnY_[1]) || plot_->size() != drawnSize_) {
+        plot_->replot(QCustomPlot::rpImmediateRefresh);
+        layoutChanged_ = false;
+        drawnSize_ = plot_->size();
+    } else {
+        // New points only: the x ticks follow a scroll, and the layer that
+        // moves is drawn again (the whole plot if its buffers are stale).
+        if (x != QCPRange(drawnX_[0], drawnX_[1]))
+            plot_->axisRect()->update(QCPLayoutElement::upPreparation);
+        scrollLayer_->replot();
+    }
+    drawnX_[0] = x.lower;
+    drawnX_[1] = x.upper;
+    drawnY_[0] = y.lower;
+    drawnY_[1] = y.upper;
     lastReplotMs_ = nowMs();
     ++replots_;
 }
@@ -657,12 +710,23 @@ void RenderStripChart(QWidget *chart, QPainter &painter, const QRect &target)
         QCPPainter p;
         if (!p.begin(&picture))
             return;
+        // Drawn for export: no cached pixmaps of the tick labels, so they
+        // reach the printer as text.
+        p.setMode(QCPPainter::pmVectorized);
+        p.setMode(QCPPainter::pmNoCaching);
         plot->toPainter(&p, w, h);
         p.end();
     }
+    // A picture plays back scaled by the device's resolution against its
+    // own (a printer's is many times the screen's); that is taken back here.
+    double dpiX = 1, dpiY = 1;
+    if (QPaintDevice *device = painter.device()) {
+        dpiX = double(picture.logicalDpiX()) / std::max(1, device->logicalDpiX());
+        dpiY = double(picture.logicalDpiY()) / std::max(1, device->logicalDpiY());
+    }
     painter.save();
     painter.translate(target.topLeft());
-    painter.scale(double(target.width()) / w, double(target.height()) / h);
+    painter.scale(dpiX * target.width() / w, dpiY * target.height() / h);
     painter.drawPicture(0, 0, picture);
     painter.restore();
 }

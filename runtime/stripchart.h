@@ -21,6 +21,7 @@
 #include "uiconst.h"
 
 #include <QColor>
+#include <QSize>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -31,6 +32,7 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QCPLayer;
 class QPainter;
 
 // Axes.
@@ -162,6 +164,12 @@ private:
     QMap<double, QString> items_[2];
     std::vector<std::pair<double, QString>> itemOrder_[2];  // in index order
     std::atomic<int> traceCount_{0};
+    QCPLayer *scrollLayer_ = nullptr;
+    // What the last redraw showed: a redraw for new points that finds the
+    // layout, the y range and the size unchanged redraws the scrolling layer.
+    bool layoutChanged_ = true;
+    double drawnX_[2] = {0, 0}, drawnY_[2] = {0, 0};
+    QSize drawnSize_;
     QTimer replotTimer_;
     qint64 lastReplotMs_ = -1000000;
     int replots_ = 0;

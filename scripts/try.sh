@@ -2,13 +2,19 @@
 # Sets up a fresh machine, builds, and runs a program against the simulated
 # recorder attached as COM1. Quit the program to stop the simulator too.
 # Usage: scripts/try.sh [program]   (default: zelkfosk)
+# lumestart needs no recorder: it starts the set-up program at
+# <root of the working directory's file system>/lumetra/setup.exe, or under
+# $KORVO_DRIVE_ROOT when that is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-zelkfosk}
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-build/bin/unitsim --com 1 &
+if [ "$program" = lumestart ]; then
+  exec build/bin/lumestart
+fi
+build/bin/unitsim --com 1 --edition "$([[ $program == zelk* ]] && echo "${program#zelk}" || echo fosk)" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 sleep 1

@@ -205,8 +205,6 @@ TEST_F(ChartLog, ThreePairsThenTheEndTimeRewrite)
 TEST_F(ChartLog, FahrenheitHeading)
 {
     comMgr.tempUnit = 0;
-    if (std::string(GetTempUnitStr()) != "F")
-        GTEST_SKIP() << "the unit accessor is a stand-in in this build";
     const std::string path = fs::absolute("f.log");
     ASSERT_EQ(open(VAL_NEW_FILE_SELECTED, path), VAL_NEW_FILE_SELECTED);
     stream();

@@ -10,12 +10,15 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -190,10 +193,48 @@ TEST_F(Charts, RelabellingDuringARunHoldsThePlotTimerAndResumesIt)
     EXPECT_EQ(comMgr.plotCount, 0);
 }
 
+// A plot tick that takes its time: it starts, waits, then plots one point
+// on the temperature chart and counts itself done.
+std::atomic<bool> slowTickStarted{false};
+std::atomic<int> slowTicksDone{0};
+int SlowPlot(int, int, int, void *, int, int)
+{
+    slowTickStarted = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const float values[3] = {20.0f, 10.0f, 30.0f};
+    PlotStripChart(mainPanel, PANEL_CHART1, values, 3, 0, 0, VAL_FLOAT);
+    ++slowTicksDone;
+    return 0;
+}
+
+TEST_F(Charts, HoldingThePlotTimerWaitsForATickUnderWayAndRestoresTheTimersState)
+{
+    DiscardAsyncTimer(plotTimer);
+    slowTickStarted = false;
+    slowTicksDone = 0;
+    plotTimer = NewAsyncTimer(0.05, -1, 1, SlowPlot, &comMgr);
+    ASSERT_GT(plotTimer, 0);
+    ASSERT_TRUE(PumpUntil([] { return slowTickStarted.load(); }, 2.0));
+    ScaleChartTemp();
+    // The tick under way had ended and its point was drawn before the clear.
+    EXPECT_GE(slowTicksDone.load(), 1);
+    EXPECT_EQ(chart(PANEL_CHART1)->plotCount(), 0);
+    int enabled = 0;
+    GetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 1);
+
+    // Held while disabled (a run that has just ended), it stays disabled.
+    SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_ENABLED, 0);
+    slowTickStarted = false;
+    ScaleChartHum();
+    GetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
+    PumpFor(0.2);
+    EXPECT_FALSE(slowTickStarted.load());
+}
+
 TEST_F(Charts, TemperatureChartSpansReadingAndSetpointsWith25Margin)
 {
-    if (!accessorsFollowRecord())
-        GTEST_SKIP() << "the read accessors are stand-ins in this build";
     struct Case {
         float temp, lal, hal;
         float min, max;

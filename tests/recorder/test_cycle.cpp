@@ -272,8 +272,6 @@ TEST_F(Plot, RangeMarksFollowReadingsAndSetpointsAndThreeTracesArePlotted)
 
 TEST_F(Plot, OneHourChartWrapsAtThe36000thPlot)
 {
-    if (!FindChartTime(CHART_1_HOUR))
-        GTEST_SKIP() << "the chart-time table is not linked in yet";
     comMgr.chartTime = CHART_1_HOUR;
     comMgr.temperature = 21.5f;
     StripChartWidget *c1 = chartOf(PANEL_CHART1), *c2 = chartOf(PANEL_CHART2);
@@ -303,8 +301,6 @@ TEST_F(Plot, OneHourChartWrapsAtThe36000thPlot)
 
 TEST_F(Plot, ChartTimesWrapOrEndTheRunWhenTheirFramesAreUsedUp)
 {
-    if (!FindChartTime(CHART_1_HOUR))
-        GTEST_SKIP() << "the chart-time table is not linked in yet";
     DiscardPanel(mainPanel);
     mainPanel = 0;  // counting only: nothing to draw on
     struct Case {
@@ -374,9 +370,6 @@ TEST_F(Requests, EachTickWritesTheRequestOfTheRequestState)
 
 TEST_F(Requests, AFailedRequestWriteEndsTheRun)
 {
-    // Is the run control linked in? Its orderly end logs "Monitoring stopped!".
-    PollUnitCleanup(1);
-    const bool runControl = countLines(HIST_STAT, "Monitoring stopped!") == 1;
     clearHist();
 
     comMgr.state = STATE_MONITORING;
@@ -386,8 +379,6 @@ TEST_F(Requests, AFailedRequestWriteEndsTheRun)
     // The link shows its error popup for the write that fell short.
     ASSERT_GE(popups.count(), 1u);
     EXPECT_EQ(popups.seen()[0].title, "Error");
-    if (!runControl)
-        GTEST_SKIP() << "the run control is not linked in yet: the end of the run is not seen";
     ASSERT_TRUE(PumpUntil([] { return comMgr.state.load() == STATE_NO_UNIT; }, 5.0));
     PumpFor(0.3);
     EXPECT_EQ(countLines(HIST_WARN, "Real-time monitoring has ended!"), 1);

@@ -4,13 +4,22 @@
 
 #include "fileio.h"
 #include "memory.h"
+#include "interface.h"
+#include "panels.h"
 #include "service.h"
 
+#include <QEvent>
+#include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -138,6 +147,94 @@ TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
         EXPECT_EQ(BeepCount(), beeps + 1);
         EXPECT_TRUE(histLines().empty());
     }
+}
+
+// Through a whole download (its pauses, the dump's reads and the last silent
+// read) the window keeps painting, while the calls posted to the interface
+// thread and its timers wait: none runs from the pause before "md" to the end
+// of the silent read that ends the dump.
+TEST_F(MemoryPage, WindowKeepsPaintingThroughADownloadWhileCallsAndTimersWait)
+{
+    std::string dump;
+    for (int i = 0; i < 40; ++i)
+        dump += "line " + std::to_string(i) + " of the recorder's memory\n";
+    unit().setDumpText(dump);
+    DisplayPanel(settingsPanel);
+    QWidget *window = PanelWidget(settingsPanel)->window();
+    ASSERT_TRUE(window->isVisible());
+
+    struct PaintTimes : QObject {
+        std::vector<double> at;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                at.push_back(unitsim::steadySeconds());
+            return false;
+        }
+    } paints;
+    window->installEventFilter(&paints);
+    PumpFor(0.1);
+
+    std::vector<double> postedRuns, ticks;  // interface thread only
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(unitsim::steadySeconds()); });
+    timer.start(10);
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread poster([&] {
+        while (!stop) {
+            // A paint-only call, and a call of the program's own.
+            QMetaObject::invokeMethod(window, [window] { window->update(); }, Qt::QueuedConnection);
+            PostToInterfaceThread([&] { postedRuns.push_back(unitsim::steadySeconds()); });
+            ++posted;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    popups.push(VAL_EXISTING_FILE_SELECTED, dumpFile.string());
+    popups.push(1);
+    const double t0 = unitsim::steadySeconds();
+    press(Download);
+    const double t1 = unitsim::steadySeconds();
+    stop = true;
+    poster.join();
+    timer.stop();
+    window->removeEventFilter(&paints);
+    ASSERT_TRUE(PumpUntil([&] { return postedRuns.size() == static_cast<size_t>(posted.load()); }, 2.0));
+
+    EXPECT_EQ(slurp(dumpFile).substr(0, 10), "line 0 of ");
+    EXPECT_GE(t1 - t0, 3.0);  // two 1 s pauses and the silent read at least
+    double gap = 0, last = t0;
+    int inside = 0;
+    for (double at : paints.at) {
+        if (at < t0 || at > t1)
+            continue;
+        ++inside;
+        gap = std::max(gap, at - last);
+        last = at;
+    }
+    gap = std::max(gap, t1 - last);
+    EXPECT_GT(inside, 10);
+    EXPECT_LT(gap, 0.2) << inside << " paints in " << (t1 - t0) << " s";
+
+    // The events are processed on purpose just before "md" is written; the
+    // pause before it and the reads after it are quiet.
+    const std::vector<unitsim::RxByte> sent = sim.sent();
+    ASSERT_FALSE(sent.empty());
+    const double md = arrivalOf("md");
+    const double quiet[2][2] = {{md - 0.9, md - 0.02}, {md + 0.02, sent.back().time + 0.9}};
+    auto within = [&](const std::vector<double> &times) {
+        std::string out;
+        int n = 0;
+        for (double at : times)
+            for (const auto &q : quiet)
+                if (at > q[0] && at < q[1] && ++n <= 5)
+                    out += std::to_string(at - md) + " ";
+        return n > 5 ? out + "and " + std::to_string(n - 5) + " more" : out;
+    };
+    EXPECT_EQ(within(postedRuns), "") << "posted calls run (s from \"md\")";
+    EXPECT_EQ(within(ticks), "") << "timer ticks (s from \"md\")";
+    EXPECT_FALSE(postedRuns.empty());
 }
 
 TEST_F(MemoryPage, CancelledOrDeclinedOperationsSendNothingAndKeepTheUsersFile)
@@ -285,9 +382,10 @@ TEST_F(MemoryPage, EraseRepliesThatNeverSayDoneEndWithinTheTimeBound)
     stop = true;
     chatter.join();
     const double took = unitsim::steadySeconds() - arrivalOf("mi");
-    // Past the 211 s of empty polls (replies are not counted), within the bound.
-    EXPECT_GE(took, ERASE_EMPTY_POLLS + POLL_TIME_MARGIN - 0.1);
-    EXPECT_LT(took, ERASE_EMPTY_POLLS + POLL_TIME_MARGIN + 3.0);
+    // Past the 211 s of empty polls (replies are not counted), within the
+    // bound of twice that plus the margin.
+    EXPECT_GE(took, 2 * ERASE_EMPTY_POLLS + POLL_TIME_MARGIN - 0.1);
+    EXPECT_LT(took, 2 * ERASE_EMPTY_POLLS + POLL_TIME_MARGIN + 3.0);
     EXPECT_EQ(countLines(HIST_WARN, "Memory erase ended or incomplete!"), 1);
     EXPECT_EQ(memoryText(), "?");
 }

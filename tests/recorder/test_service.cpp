@@ -279,11 +279,41 @@ TEST_F(ServicePage, HomingRepliesThatNeverSayRescaledEndWithinTheTimeBound)
     std::vector<WireLine> w = wire();
     ASSERT_EQ(lines(), (std::vector<std::string>{"put100", "pub10", "plt90", "plb5", "pr0", "ps"}));
     // Past the 61 s of the empty polls (non-empty ones are not counted), within
-    // the bound of 61 s plus the margin.
+    // the bound of twice 61 s plus the margin.
     double waited = w[5].at - w[4].at;
-    EXPECT_GE(waited, HOMING_EMPTY_POLLS + POLL_TIME_MARGIN - 0.1);
-    EXPECT_LT(waited, HOMING_EMPTY_POLLS + POLL_TIME_MARGIN + 3.0);
+    EXPECT_GE(waited, 2 * HOMING_EMPTY_POLLS + POLL_TIME_MARGIN - 0.1);
+    EXPECT_LT(waited, 2 * HOMING_EMPTY_POLLS + POLL_TIME_MARGIN + 3.0);
     EXPECT_EQ(countLines(HIST_WARN, PEN_FAILED), 1);
+}
+
+TEST_F(ServicePage, HomingWithProgressLinesBetweenEmptyPollsIsWaitedForPastTheCount)
+{
+    // The pens take 80 s to home; the recorder says "homing" every other
+    // second meanwhile, so about 40 of the polls are empty: within the 61.
+    constexpr double HOMING_TAKES = 80.0;
+    unit().bendLine("pr0", "");
+    std::atomic<bool> stop{false};
+    std::thread progress([&] {
+        if (!sim.waitForCommand("pr0", 30))
+            return;
+        const double start = unitsim::steadySeconds();
+        while (!stop && unitsim::steadySeconds() - start < HOMING_TAKES) {
+            sim.sendRaw("homing\r");
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        if (!stop)
+            sim.sendRaw("rescaled\r");
+    });
+    setScales({100, 10, 90, 5});
+    popups.push(1);
+    press(RescalePen);
+    stop = true;
+    progress.join();
+    std::vector<WireLine> w = wire();
+    ASSERT_EQ(lines(), (std::vector<std::string>{"put100", "pub10", "plt90", "plb5", "pr0", "ps", "ps"}));
+    EXPECT_GE(w[5].at - w[4].at, HOMING_TAKES);
+    EXPECT_EQ(countLines(HIST_WARN, PEN_FAILED), 0);
+    EXPECT_EQ(shownScales(), (std::array<int, 4>{100, 10, 90, 5}));
 }
 
 // ---- Humidity calibration ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "printing.h"
 
+#include "stripchart.h"
 #include "ui_fixture.h"
 
 #include <QPrinterInfo>
@@ -80,6 +81,60 @@ TEST_F(UiTest, PrintCtrlLandscapeEntirePaper)
     EXPECT_EQ(PrintCtrl(panel, 999, nullptr, VAL_FULLPAGE, 0), UIE_INVALID_CONTROL);
     SetPrintAttributeEx(ATTR_ORIENTATION, orientation);
     unsetenv("KORVO_PRINT_TO_PDF");
+}
+
+namespace {
+// The test panel with its strip chart built as the programs build it.
+class PrintChartTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        RegisterStripChartControl();
+        UiTest::SetUp();
+    }
+};
+} // namespace
+
+// A chart prints as a drawing: its axis names, custom labels and y numbers
+// are text in the PDF, and the page holds no picture of it, whatever the
+// scaling.
+TEST_F(PrintChartTest, ChartPrintsAsTextAndLines)
+{
+    auto *chart = qobject_cast<StripChartWidget *>(ControlWidget(panel, PANEL_CHART));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(SetStripChartAttribute(chart, ATTR_POINTS_PER_SCREEN, 601), 0);
+    ASSERT_EQ(SetStripChartAttribute(chart, ATTR_YNAME, "Temperature \xB0" "C"), 0);
+    ASSERT_EQ(SetStripChartAttribute(chart, ATTR_XNAME, "Chart time"), 0);
+    ASSERT_EQ(SetAxisScalingMode(panel, PANEL_CHART, VAL_LEFT_YAXIS, VAL_MANUAL, -15, 55), 0);
+    for (int k = 0; k <= 6; ++k)
+        InsertAxisItem(panel, PANEL_CHART, VAL_BOTTOM_XAXIS, -1, k ? (std::to_string(k * 10) + "s").c_str() : "0m",
+                       k * 100.0);
+    for (int i = 0; i < 300; ++i) {
+        const float v[3] = {float(20 + i % 7), 10, 30};
+        ASSERT_EQ(PlotStripChart(panel, PANEL_CHART, v, 3, 0, 0, VAL_FLOAT), 0);
+    }
+    DisplayPanel(panel);
+    const std::string dir = std::filesystem::current_path().string();
+    for (int scaling : {VAL_FULLPAGE, VAL_INTEGRAL_SCALE}) {
+        SCOPED_TRACE(scaling);
+        const std::string pdf = dir + "/chart-" + std::to_string(scaling) + ".pdf";
+        std::filesystem::remove(pdf);
+        // As a program prints to a file, and as the PDF setting prints for
+        // the default printer.
+        ASSERT_EQ(PrintCtrl(panel, PANEL_CHART, pdf.c_str(), scaling, 0), 0);
+        const std::string viaPrinter = dir + "/printer-" + std::to_string(scaling) + ".pdf";
+        setenv("KORVO_PRINT_TO_PDF", viaPrinter.c_str(), 1);
+        ASSERT_EQ(PrintCtrl(panel, PANEL_CHART, nullptr, scaling, 1), 0);
+        unsetenv("KORVO_PRINT_TO_PDF");
+        for (const std::string &file : {pdf, viaPrinter}) {
+            const std::string text = pdfText(file);
+            for (const char *label : {"Temperature \xC2\xB0" "C", "Chart time", "0m", "10s", "30s", "60s", "-10",
+                                      "50"})
+                EXPECT_NE(text.find(label), std::string::npos) << label << " in\n" << text;
+            const std::string images = run("pdfimages -list '" + file + "'");
+            EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << "only the header:\n" << images;
+        }
+    }
 }
 
 TEST(Printing, NoPrinterIsAnErrorWithAText)

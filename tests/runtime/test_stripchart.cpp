@@ -354,3 +354,30 @@ TEST(StripChartPanelThreads, CallsAddressedByPanelAndControl)
     EXPECT_TRUE(chart->axisItems(VAL_BOTTOM_XAXIS).isEmpty());
     DiscardPanel(panel);
 }
+
+// A redraw for new points draws only what scrolls; what it shows is what a
+// whole redraw shows, while the screen fills and once it scrolls under
+// custom labels.
+TEST(StripChart, RedrawOfNewPointsShowsWhatAFullRedrawShows)
+{
+    auto chart = makeChart(601);
+    ASSERT_EQ(SetAxisScalingMode(chart.get(), VAL_LEFT_YAXIS, VAL_MANUAL, 0, 60), 0);
+    SetStripChartAttribute(chart.get(), ATTR_YNAME, "Temp");
+    for (int k = 0; k <= 20; ++k)
+        InsertAxisItem(chart.get(), VAL_BOTTOM_XAXIS, -1, (std::to_string(k * 10) + "s").c_str(), k * 100.0);
+    chart->show();
+    PumpFor(0.1);
+    int i = 0;
+    for (int upTo : {300, 900, 1450}) {
+        SCOPED_TRACE(upTo);
+        for (; i < upTo; ++i)
+            plotTick(chart.get(), float(20 + (i * 7) % 23));
+        chart->replotNow();
+        const QImage partial = chart->grab().toImage();
+        chart->customPlot()->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage full = chart->grab().toImage();
+        EXPECT_EQ(partial, full);
+    }
+    // The labels did scroll.
+    EXPECT_TRUE(chart->customPlot()->xAxis->tickVectorLabels().contains("140s"));
+}

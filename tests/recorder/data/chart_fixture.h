@@ -70,22 +70,6 @@ protected:
         return buffer;
     }
 
-    // The read accessors follow the device record (false while only the
-    // stand-ins of modules still being written are linked in).
-    static bool accessorsFollowRecord()
-    {
-        ComManager &m = comMgr;
-        const float saved[3] = {m.temperature, m.lal, m.hal};
-        m.temperature = 12.5f;
-        m.lal = 3.5f;
-        m.hal = 7.5f;
-        bool real = GetTemp() == 12.5f && GetLal() == 3.5f && GetHal() == 7.5f;
-        m.temperature = saved[0];
-        m.lal = saved[1];
-        m.hal = saved[2];
-        return real;
-    }
-
     std::vector<std::pair<int, std::string>> lines;
     PopupScript popups;
 };

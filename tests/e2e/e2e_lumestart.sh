@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# End-to-end: the built lumestart under an X server, against a stand-in
+# set-up program under a drive root of its own ($KORVO_DRIVE_ROOT). Run under
+# xvfb-run:
+#   xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_lumestart.sh <build>/bin
+# Install (Alt+I) starts the stand-in; while it runs neither Install nor
+# Cancel does anything; once it has ended Cancel (Alt+C) ends the program
+# with 0. A second run without the set-up program shows the error popup.
+set -u
+BIN=$(cd "${1:?usage: e2e_lumestart.sh <bin dir>}" && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/lumestart-e2e-XXXXXX")
+export KORVO_DRIVE_ROOT="$WORK/drive"
+mkdir -p "$KORVO_DRIVE_ROOT/lumetra"
+cd "$WORK"
+unset QT_QPA_PLATFORM KORVO_UI_DIR
+APP_PID=""
+failures=0
+TITLE="LUMETRA Setup"
+
+cleanup() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+    touch "$KORVO_DRIVE_ROOT/lumetra/release"
+    wait 2>/dev/null
+    if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then
+        rm -rf "$WORK"
+    else
+        echo "work folder kept: $WORK"
+    fi
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+wait_for() {
+    local t=$1; shift
+    local end=$((SECONDS + t))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.2
+    done
+}
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+keys_to() {
+    local title=$1; shift
+    local w
+    w=$(window_named "$title")
+    [ -n "$w" ] || { fail "no window \"$title\" for keys $*"; return 1; }
+    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+    sleep 0.3
+    xdotool key --clearmodifiers "$@"
+}
+running() { kill -0 "$APP_PID" 2>/dev/null; }
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+    for _ in $(seq 1 50); do
+        running || break
+        sleep 0.2
+    done
+    if running; then
+        fail "$1: the program did not end"
+    else
+        wait "$APP_PID"
+        local rc=$?
+        APP_PID=""
+        [ "$rc" -eq 0 ] || fail "$1: exit code $rc"
+    fi
+}
+
+# The stand-in notes each start, runs until "release" appears, and ends.
+SETUP="$KORVO_DRIVE_ROOT/lumetra/setup.exe"
+cat > "$SETUP" <<SH
+#!/bin/sh
+echo started >> "$KORVO_DRIVE_ROOT/lumetra/starts"
+while [ ! -e "$KORVO_DRIVE_ROOT/lumetra/release" ]; do sleep 0.1; done
+echo ended >> "$KORVO_DRIVE_ROOT/lumetra/starts"
+SH
+chmod +x "$SETUP"
+
+"$BIN/lumestart" > app.out 2>&1 &
+APP_PID=$!
+wait_for 15 has_window "$TITLE" || fail "no launcher window"
+keys_to "$TITLE" alt+i
+wait_for 5 grep -q started "$KORVO_DRIVE_ROOT/lumetra/starts" || fail "Install did not start the set-up program"
+
+# While it runs: neither button reacts.
+keys_to "$TITLE" alt+c
+sleep 1
+running || fail "Cancel ended the program while the set-up program ran"
+keys_to "$TITLE" alt+i
+sleep 1
+[ "$(grep -c started "$KORVO_DRIVE_ROOT/lumetra/starts")" -eq 1 ] || fail "Install started a second set-up program"
+
+# The set-up program ends; Install is dimmed now, Cancel ends the launcher.
+touch "$KORVO_DRIVE_ROOT/lumetra/release"
+wait_for 5 grep -q ended "$KORVO_DRIVE_ROOT/lumetra/starts" || fail "the set-up program did not end"
+sleep 0.5
+keys_to "$TITLE" alt+i
+sleep 0.5
+[ "$(grep -c started "$KORVO_DRIVE_ROOT/lumetra/starts")" -eq 1 ] || fail "Install worked after the set-up program had ended"
+keys_to "$TITLE" alt+c
+expect_exit "after the set-up program"
+
+# No set-up program: the error popup, then Cancel.
+rm -rf "$KORVO_DRIVE_ROOT/lumetra"
+"$BIN/lumestart" > app2.out 2>&1 &
+APP_PID=$!
+wait_for 15 has_window "$TITLE" || fail "no launcher window (second run)"
+keys_to "$TITLE" alt+i
+wait_for 5 has_window "Error" || fail "no error popup for a missing folder"
+keys_to "Error" Return
+sleep 0.5
+has_window "Error" && fail "the error popup stayed"
+keys_to "$TITLE" alt+c
+expect_exit "after the error"
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- app.out"; cat app.out
+    echo "--- app2.out"; cat app2.out 2>/dev/null
+    exit 1
+fi
+echo "e2e passed"

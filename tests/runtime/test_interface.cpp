@@ -1,0 +1,96 @@
+// The interface thread's blocking waits: while Delay (and so any wait built
+// on KeepWindowsAlive) blocks, the windows are served and program code is
+// held back until the wait is over.
+#include "ui_fixture.h"
+
+#include "interface.h"
+
+#include <QMetaObject>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class KeepWindowsAliveThreads : public UiTest {
+protected:
+    // Runs work on another thread shortly after a blocking Delay has begun on
+    // this one, and returns when both are done.
+    template <class Work>
+    void duringDelay(double seconds, Work work)
+    {
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            work();
+        });
+        Delay(seconds);
+        delayOver = true;
+        other.join();
+    }
+    std::atomic<bool> delayOver{false};
+};
+
+TEST_F(KeepWindowsAliveThreads, PostedCallsWaitForTheEndOfTheWaitAndKeepTheirOrder)
+{
+    std::vector<int> order;
+    std::atomic<int> ranDuring{0};
+    duringDelay(0.5, [&] {
+        for (int i = 0; i < 5; ++i) {
+            PostToInterfaceThread([&, i] {
+                if (!delayOver)
+                    ++ranDuring;
+                order.push_back(i);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    });
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 5; }, 2.0));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ranDuring.load(), 0);
+}
+
+TEST_F(KeepWindowsAliveThreads, AnotherThreadsRunOnInterfaceThreadWaitsForTheEndOfTheWait)
+{
+    std::atomic<bool> ranDuring{false}, ran{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        RunOnInterfaceThread([&] {
+            ranDuring = !delayOver;
+            ran = true;
+        });
+    });
+    Delay(0.4);
+    delayOver = true;
+    EXPECT_FALSE(ran.load());
+    ASSERT_TRUE(PumpUntil([&] { return ran.load(); }, 2.0));
+    other.join();
+    EXPECT_FALSE(ranDuring.load());
+}
+
+TEST_F(KeepWindowsAliveThreads, CloseRequestDuringTheWaitReachesThePanelAfterIt)
+{
+    DisplayPanel(panel);
+    PumpFor(0.05);
+    QWindow *window = PanelWidget(panel)->window()->windowHandle();
+    ASSERT_TRUE(window);
+    std::atomic<bool> asked{false};
+    duringDelay(0.4, [&] {
+        // As the window manager would: the window is asked to close.
+        QMetaObject::invokeMethod(window, [&] {
+            window->close();
+            asked = true;
+        }, Qt::QueuedConnection);
+    });
+    EXPECT_TRUE(asked.load()) << "window calls go on during the wait";
+    EXPECT_TRUE(rec().of(EVENT_CLOSE).empty());
+    ASSERT_TRUE(PumpUntil([] { return !rec().of(EVENT_CLOSE).empty(); }, 2.0));
+    EXPECT_EQ(rec().of(EVENT_CLOSE)[0].panel, panel);
+    EXPECT_TRUE(PanelWidget(panel)->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// Constants of the launcher's panel file (lumestart.ui): the panel and its
+// buttons, mapped to the object names of the panel file.
+#pragma once
+
+#include "panels.h"
+
+enum { PANEL = 1 };  // panel resource id
+
+enum {
+    PANEL_INSTALL = 2,  // InstallCB
+    PANEL_CANCEL = 3,   // CancelCB
+};
+
+KORVO_PANEL_IDS(lumestart,
+                {PANEL, 0, "PANEL"},
+                {PANEL_INSTALL, PANEL, "PANEL_INSTALL"},
+                {PANEL_CANCEL, PANEL, "PANEL_CANCEL"});
