@@ -5,6 +5,7 @@
 #pragma once
 
 #include "comms.h"
+#include "device_record.h"
 #include "panels.h"
 
 #include <array>
@@ -52,6 +53,10 @@ struct EditionFunctions {
     int (*RequestData)(int, int, int, void *, int, int) = nullptr;
     int (*PlotData)(int, int, int, void *, int, int) = nullptr;
     void (*startRun)(void) = nullptr;
+    // Steps of the core's start of a run: the log file before the handshake
+    // (0: the user cancelled, no run), and the start line once it runs.
+    int (*OpenRunLog)(void) = nullptr;
+    std::string (*RunStartLine)(void) = nullptr;
     void (*stopRun)(void) = nullptr;
     void (*CloseRunLog)(void) = nullptr;
     void (*PollUnitCleanup)(int mode) = nullptr;
@@ -82,6 +87,28 @@ struct RescalePlan {
     const char *restoringText;
     const char *infoFormat;         // four %d: the scales read back
     const char *failTitle;
+};
+
+// The handshake's reads of the recorder's memory. A setpoint: its high
+// byte's register (the low byte's is the next), the divisor of the signed
+// 16-bit value, its field, and the warning when it cannot be read.
+struct SetpointRegister {
+    int highAddress;
+    float divisor;
+    float ComManager::*field;
+    const char *warning;
+};
+// An alarm register of one channel: bit 0x20 arms the low alarm, 0x10 the high.
+struct ArmingRegister {
+    int address;
+    std::uint8_t ComManager::*lowEnable;
+    std::uint8_t ComManager::*highEnable;
+};
+struct HandshakeMap {
+    double pause = 0.25;   // before each memory read
+    int unitAddress = 35;  // the temperature unit's register; 0: none is read
+    std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
+    std::span<const ArmingRegister> arming;       // empty: the core's
 };
 
 // The pens' scales on the wire: "ps" reports, and "put" to "plb" take, each
@@ -118,6 +145,7 @@ struct Edition {
     std::span<const NamedCallback> callbacks;
 
     // What the core functions take from the program where programs differ.
+    HandshakeMap handshake;        // what FindUnit reads, and its pacing
     float alarmDeadband = 0.5f;    // channel 1 (GetAlarmDeadband)
     float alarmDeadband2 = 3.0f;   // channel 2
     const char *findLabel = "F__IND";  // the GO button while no recorder is found

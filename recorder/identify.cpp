@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace {
@@ -35,7 +36,6 @@ namespace {
 constexpr int REPLY_SPAN = 50;         // replies are searched within these bytes
 constexpr int VALUE_TEXT_MAX = 19;     // a register value text fits 20 bytes
 constexpr int FIRMWARE_MAX = 49;       // characters of the identification kept
-constexpr double STEP_WAIT = 0.25;     // pause before each memory read
 constexpr int GO_FACE_IDLE = 0xC0C0C0; // the GO button's face once found
 
 const char *const UNIT_C = "C";
@@ -122,29 +122,41 @@ bool readIntRegister(int address, int &out)
     return true;
 }
 
+// The temperature/humidity recorder's memory map, for a program whose
+// description names none.
+const SetpointRegister CORE_SETPOINTS[] = {
+    {64, 10.0f, &ComManager::hal, "Could not read high alarm setpoint!"},
+    {66, 10.0f, &ComManager::lal, "Could not read low alarm setpoint!"},
+    {68, 1.0f, &ComManager::hal2, "Could not read high alarm setpoint!"},
+    {70, 1.0f, &ComManager::lal2, "Could not read low alarm setpoint!"},
+};
+const ArmingRegister CORE_ARMING[] = {
+    {72, &ComManager::lowAlarmEnable, &ComManager::highAlarmEnable},
+    {73, &ComManager::lowAlarmEnable2, &ComManager::highAlarmEnable2},
+};
+
 // One setpoint from its high and low byte registers: a signed 16-bit value.
-bool readSetpoint(int highAddress, float divisor, float &field)
+bool readSetpoint(const SetpointRegister &r, double pause)
 {
     int high = 0, low = 0;
-    Delay(STEP_WAIT);
-    if (!readIntRegister(highAddress, high))
+    Delay(pause);
+    if (!readIntRegister(r.highAddress, high))
         return false;
-    Delay(STEP_WAIT);
-    if (!readIntRegister(highAddress + 1, low))
+    Delay(pause);
+    if (!readIntRegister(r.highAddress + 1, low))
         return false;
-    storeSetpoint(field, SetpointFromBytes(high, low, divisor));
+    storeSetpoint(comMgr.*r.field, SetpointFromBytes(high, low, r.divisor));
     return true;
 }
 
-// The alarm register of one channel: bit 0x20 arms the low, 0x10 the high alarm.
-bool readArming(int address, std::uint8_t &lowEnable, std::uint8_t &highEnable)
+bool readArming(const ArmingRegister &r, double pause)
 {
-    Delay(STEP_WAIT);
+    Delay(pause);
     int v = 0;
-    if (!readIntRegister(address, v))
+    if (!readIntRegister(r.address, v))
         return false;
-    lowEnable = (v & 0x20) ? 1 : 0;
-    highEnable = (v & 0x10) ? 1 : 0;
+    comMgr.*r.lowEnable = (v & 0x20) ? 1 : 0;
+    comMgr.*r.highEnable = (v & 0x10) ? 1 : 0;
     return true;
 }
 
@@ -392,33 +404,25 @@ int FindUnit(void)
         warn(warning);
         return false;
     };
-    Delay(STEP_WAIT);
-    char text[20];
-    if (ReadRegister(35, text))
-        comMgr.tempUnit = RegisterUnitCode(text);
-    else if (lost("Using default engineering units!"))
-        return handshakeFailed();
-
-    struct SetpointRead {
-        int address;
-        float divisor;
-        float &field;
-        const char *warning;
-    };
-    const SetpointRead setpoints[] = {
-        {64, 10.0f, comMgr.hal, "Could not read high alarm setpoint!"},
-        {66, 10.0f, comMgr.lal, "Could not read low alarm setpoint!"},
-        {68, 1.0f, comMgr.hal2, "Could not read high alarm setpoint!"},
-        {70, 1.0f, comMgr.lal2, "Could not read low alarm setpoint!"},
-    };
-    for (const SetpointRead &r : setpoints)
-        if (!readSetpoint(r.address, r.divisor, r.field) && lost(r.warning))
+    const HandshakeMap &map = CurrentEdition().handshake;
+    if (map.unitAddress > 0) {
+        Delay(map.pause);
+        char text[20];
+        if (ReadRegister(map.unitAddress, text))
+            comMgr.tempUnit = RegisterUnitCode(text);
+        else if (lost("Using default engineering units!"))
             return handshakeFailed();
-
-    if (!readArming(72, comMgr.lowAlarmEnable, comMgr.highAlarmEnable) && lost("Could not read alarm inhibits!"))
-        return handshakeFailed();
-    if (!readArming(73, comMgr.lowAlarmEnable2, comMgr.highAlarmEnable2) && lost("Could not read alarm inhibits!"))
-        return handshakeFailed();
+    }
+    const std::span<const SetpointRegister> setpoints =
+        map.setpoints.empty() ? std::span<const SetpointRegister>(CORE_SETPOINTS) : map.setpoints;
+    for (const SetpointRegister &r : setpoints)
+        if (!readSetpoint(r, map.pause) && lost(r.warning))
+            return handshakeFailed();
+    const std::span<const ArmingRegister> arming =
+        map.arming.empty() ? std::span<const ArmingRegister>(CORE_ARMING) : map.arming;
+    for (const ArmingRegister &r : arming)
+        if (!readArming(r, map.pause) && lost("Could not read alarm inhibits!"))
+            return handshakeFailed();
 
     // Each shows its own warning when it fails.
     ::CheckPenScale();

@@ -102,7 +102,7 @@ void stopRun(void)
 
 void startRun(void)
 {
-    if (prepareLogFile(1) == 0) {
+    if (::OpenRunLog() == 0) {
         EnableUser();  // cancelled: no run, no file
         return;
     }
@@ -139,10 +139,20 @@ void startRun(void)
         ResetDataToFile();
         return;
     }
+    SendStat(HIST_STAT, ::RunStartLine().c_str(), 0, 0);
+}
+
+int OpenRunLog(void)
+{
+    return prepareLogFile(1);
+}
+
+std::string RunStartLine(void)
+{
     char text[128];
     std::snprintf(text, sizeof text, "Monitoring started, at humidity: %d%s Temperature: %.1f \xB0%s",
                   TruncToInt(::GetHumidity()), "%", static_cast<double>(::GetTemp()), ::GetTempUnitStr());
-    SendStat(HIST_STAT, text, 0, 0);
+    return text;
 }
 
 void CloseRunLog(void)
@@ -151,20 +161,11 @@ void CloseRunLog(void)
 }
 } // namespace core
 
-void startRun(void)
-{
-    EditionOr(&EditionFunctions::startRun, core::startRun)();
-}
-
-void stopRun(void)
-{
-    EditionOr(&EditionFunctions::stopRun, core::stopRun)();
-}
-
-void CloseRunLog(void)
-{
-    EditionOr(&EditionFunctions::CloseRunLog, core::CloseRunLog)();
-}
+void startRun(void) { EditionOr(&EditionFunctions::startRun, core::startRun)(); }
+void stopRun(void) { EditionOr(&EditionFunctions::stopRun, core::stopRun)(); }
+void CloseRunLog(void) { EditionOr(&EditionFunctions::CloseRunLog, core::CloseRunLog)(); }
+int OpenRunLog(void) { return EditionOr(&EditionFunctions::OpenRunLog, core::OpenRunLog)(); }
+std::string RunStartLine(void) { return EditionOr(&EditionFunctions::RunStartLine, core::RunStartLine)(); }
 
 void StopRunTimers(bool plotFirst)
 {

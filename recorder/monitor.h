@@ -2,6 +2,8 @@
 // main panel and the link LED.
 #pragma once
 
+#include <string>
+
 int GoCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 // Hands the end of a run to the interface thread; callable from any thread.
 // The end of one run is carried out once.
@@ -13,6 +15,10 @@ void PollUnitCleanup(int mode);
 void startRun(void);
 void stopRun(void);
 void CloseRunLog(void);
+// The steps of the start that programs differ in: the log file before the
+// handshake (0: cancelled, no run) and the start line of a run.
+int OpenRunLog(void);
+std::string RunStartLine(void);
 void DisableFind(void);
 void EnableFind(void);
 void DisableUser(void);
@@ -24,4 +30,6 @@ void PollUnitCleanup(int mode);
 void startRun(void);
 void stopRun(void);
 void CloseRunLog(void);
+int OpenRunLog(void);
+std::string RunStartLine(void);
 } // namespace core

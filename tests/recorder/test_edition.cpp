@@ -67,6 +67,8 @@ TEST_F(EditionEntries, EveryReplaceableEntryRunsTheProgramsFunction)
         {"PlotData", [] { EXPECT_EQ(PlotData(0, 0, EVENT_TIMER_TICK, nullptr, 0, 0), 11); }},
         {"startRun", [] { startRun(); }},
         {"stopRun", [] { stopRun(); }},
+        {"OpenRunLog", [] { EXPECT_EQ(OpenRunLog(), 11); }},
+        {"RunStartLine", [] { EXPECT_EQ(RunStartLine(), "started"); }},
         {"CloseRunLog", [] { CloseRunLog(); }},
         {"PollUnitCleanup", [] { PollUnitCleanup(0); }},
         {"ScaleChartTemp", [] { ScaleChartTemp(); }},
@@ -108,6 +110,23 @@ TEST_F(EditionEntries, TheCoresOwnCallersReachTheProgramsFunctions)
         GoCB(0, 0, EVENT_COMMIT, nullptr, 0, 0);
         EXPECT_EQ(Calls(), c.calls) << c.state;
     }
+    comMgr.state = STATE_NO_UNIT;
+}
+
+TEST_F(EditionEntries, TheCoresStartOfARunTakesTheProgramsLogStep)
+{
+    // Only the log step is the program's: the core's start runs and stops
+    // where that step says the user cancelled.
+    static const Edition cancelling = [] {
+        Edition e = FoskEdition();
+        e.functions.OpenRunLog = [] { return testedition::note("OpenRunLog") - 1; };
+        return e;
+    }();
+    UseEdition(cancelling);
+    comMgr.state = STATE_IDLE;
+    GoCB(0, 0, EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"OpenRunLog"});
+    EXPECT_EQ(comMgr.state.load(), STATE_IDLE);
     comMgr.state = STATE_NO_UNIT;
 }
 

@@ -71,6 +71,11 @@ inline const Edition &TestEdition()
         f.RequestData = [](int, int, int, void *, int, int) { return note("RequestData") + 10; };
         f.PlotData = [](int, int, int, void *, int, int) { return note("PlotData") + 10; };
         f.startRun = [] { note("startRun"); };
+        f.OpenRunLog = [] { return note("OpenRunLog") + 10; };
+        f.RunStartLine = [] {
+            note("RunStartLine");
+            return std::string("started");
+        };
         f.stopRun = [] { note("stopRun"); };
         f.CloseRunLog = [] { note("CloseRunLog"); };
         f.PollUnitCleanup = [](int) { note("PollUnitCleanup"); };
