@@ -74,7 +74,7 @@ void CheckAlarms2(void)
 void NotifyAlaram(int high)
 {
     char text[96];
-    const char *unit = comMgr.tempUnit == 1 ? "C" : "F";
+    const char *unit = GetTempUnitStr();
     if (high == 1)
         std::snprintf(text, sizeof text, "High alarm reached: %.1f %s", GetHal(), unit);
     else
@@ -85,10 +85,13 @@ void NotifyAlaram(int high)
 void NotifyAlaram2(int high)
 {
     char text[96];
+    const char *unit = CurrentEdition().alarmUnit2;
+    if (!unit)
+        unit = GetHumidityUnitStr();
     if (high == 1)
-        std::snprintf(text, sizeof text, "High alarm reached: %.0f%s", GetHal2(), "%");
+        std::snprintf(text, sizeof text, "High alarm reached: %.0f%s", GetHal2(), unit);
     else
-        std::snprintf(text, sizeof text, "Low alarm reached: %.0f%s", GetLal2(), "%");
+        std::snprintf(text, sizeof text, "Low alarm reached: %.0f%s", GetLal2(), unit);
     reached(high == 1 ? PANEL_ALM_HH : PANEL_ALM_HL, text);
 }
 

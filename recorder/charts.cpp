@@ -244,6 +244,12 @@ void ChangeUnitsHum(int /*unit*/)
 }
 } // namespace core
 
+void SetChartYName(int chartControl, const char *name)
+{
+    if (StripChartWidget *chart = chartWidget(chartControl))
+        SetStripChartAttribute(chart, ATTR_YNAME, name);
+}
+
 void ScaleChartTemp(void) { EditionOr(&EditionFunctions::ScaleChartTemp, core::ScaleChartTemp)(); }
 void ScaleChartHum(void) { EditionOr(&EditionFunctions::ScaleChartHum, core::ScaleChartHum)(); }
 void ChangeUnitsTemp(int unit) { EditionOr(&EditionFunctions::ChangeUnitsTemp, core::ChangeUnitsTemp)(unit); }

@@ -36,6 +36,8 @@ extern int chartTimeTextCtrl;
 // points per screen, axis names, the total text, labels, plot interval).
 void ApplyChartTime(void);
 void SetAxisLabels(void);
+// The y-axis name of a chart of the main panel (PANEL_CHART1 or PANEL_CHART2).
+void SetChartYName(int chartControl, const char *name);
 void ScaleChartTemp(void);
 void ScaleChartHum(void);
 void ChangeUnitsTemp(int unit);

@@ -133,6 +133,8 @@ void DisplayAbout(void)
         placeInBand(panel, lines[i].control, about.bandLeft, about.bandWidth, about.tops[i]);
     }
     SetCtrlAttribute(panel, ABOUT_SPARE, ATTR_VISIBLE, 0);
+    if (about.extraHidden > 0)
+        SetCtrlAttribute(panel, about.extraHidden, ATTR_VISIBLE, 0);
     InstallPopup(panel);
 }
 

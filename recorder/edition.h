@@ -23,6 +23,7 @@ struct AboutBox {
     int bandLeft = 170;
     int bandWidth = 335;
     int tops[5] = {100, 130, 160, 190, 220};  // notice, title, firmware, version, further control
+    int extraHidden = 0;  // a further control of the program's about panel, hidden too; 0: none
 };
 
 // A program's own versions of core functions. Each core function keeps its
@@ -107,6 +108,11 @@ struct ArmingRegister {
 struct HandshakeMap {
     double pause = 0.25;   // before each memory read
     int unitAddress = 35;  // the temperature unit's register; 0: none is read
+    // Takes the value text of the register at unitAddress (false: no value
+    // of it); null: the temperature unit code. Its warning when unread.
+    bool (*unitRegister)(const char *text) = nullptr;
+    const char *unitWarning = "Using default engineering units!";
+    bool readsCalibration = true;  // the humidity calibration ("hh") after the pens
     std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
     std::span<const ArmingRegister> arming;       // empty: the core's
 };
@@ -148,6 +154,8 @@ struct Edition {
     HandshakeMap handshake;        // what FindUnit reads, and its pacing
     float alarmDeadband = 0.5f;    // channel 1 (GetAlarmDeadband)
     float alarmDeadband2 = 3.0f;   // channel 2
+    // The unit text of channel 2's alarm lines; null: GetHumidityUnitStr.
+    const char *alarmUnit2 = "%";
     const char *findLabel = "F__IND";  // the GO button while no recorder is found
     int findShortcutKey = 'I';     // with the menu modifier; 0 leaves the key as it is
     const char *downloadWaitText = "Download in progress...Please wait.";

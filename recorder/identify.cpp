@@ -408,9 +408,12 @@ int FindUnit(void)
     if (map.unitAddress > 0) {
         Delay(map.pause);
         char text[20];
-        if (ReadRegister(map.unitAddress, text))
+        bool read = ReadRegister(map.unitAddress, text);
+        if (read && map.unitRegister)
+            read = map.unitRegister(text);
+        else if (read)
             comMgr.tempUnit = RegisterUnitCode(text);
-        else if (lost("Using default engineering units!"))
+        if (!read && lost(map.unitWarning))
             return handshakeFailed();
     }
     const std::span<const SetpointRegister> setpoints =
@@ -428,9 +431,11 @@ int FindUnit(void)
     ::CheckPenScale();
     if (recorderGone())
         return handshakeFailed();
-    ::CheckCalibration();
-    if (recorderGone())
-        return handshakeFailed();
+    if (map.readsCalibration) {
+        ::CheckCalibration();
+        if (recorderGone())
+            return handshakeFailed();
+    }
 
     ::ChangeUnitsTemp(comMgr.tempUnit);
     ::ChangeUnitsHum(comMgr.humUnit);
