@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
 
 // The about box: its texts and where its lines go. Each line is centred in
@@ -61,7 +62,9 @@ struct EditionFunctions {
     void (*stopRun)(void) = nullptr;
     void (*CloseRunLog)(void) = nullptr;
     void (*PollUnitCleanup)(int mode) = nullptr;
-    // Charts, units and the setpoint readouts.
+    // Charts, units, the alarm notifications and the setpoint readouts.
+    void (*NotifyAlaram)(int high) = nullptr;
+    void (*NotifyAlaram2)(int high) = nullptr;
     void (*ScaleChartTemp)(void) = nullptr;
     void (*ScaleChartHum)(void) = nullptr;
     void (*ChangeUnitsTemp)(int unit) = nullptr;
@@ -154,8 +157,6 @@ struct Edition {
     HandshakeMap handshake;        // what FindUnit reads, and its pacing
     float alarmDeadband = 0.5f;    // channel 1 (GetAlarmDeadband)
     float alarmDeadband2 = 3.0f;   // channel 2
-    // The unit text of channel 2's alarm lines; null: GetHumidityUnitStr.
-    const char *alarmUnit2 = "%";
     const char *findLabel = "F__IND";  // the GO button while no recorder is found
     int findShortcutKey = 'I';     // with the menu modifier; 0 leaves the key as it is
     const char *downloadWaitText = "Download in progress...Please wait.";

@@ -339,8 +339,8 @@ int CheckPenScale(void)
     const int upperFactor = std::max(1, form.upperFactor);
     const int lowerFactor = std::max(1, form.lowerFactor);
     auto upper = [&](int wire) {
-        return form.upperFractional ? static_cast<float>(wire) / static_cast<float>(upperFactor)
-                                    : static_cast<float>(wire / upperFactor);
+        return form.upperFractional ? static_cast<double>(wire) / upperFactor
+                                    : static_cast<double>(wire / upperFactor);
     };
     if (n > 0)
         comMgr.upperPenTop = upper(scales[0]);

@@ -71,7 +71,6 @@ Edition makeKelt()
     e.handshake.readsCalibration = false;
     e.handshake.setpoints = kSetpoints;
     e.handshake.arming = kArming;
-    e.alarmUnit2 = nullptr;  // channel 2's unit text
     e.findLabel = "Find";
     e.findShortcutKey = 0;
     e.downloadWaitText = "Downloading recorder memory...";
@@ -101,6 +100,8 @@ Edition makeKelt()
     f.UpdateLALQuartz2 = UpdateLALQuartz2;
     f.UpdateHALQuartz2 = UpdateHALQuartz2;
     f.CheckPenLimit = CheckPenLimit;
+    f.NotifyAlaram = NotifyAlaram;
+    f.NotifyAlaram2 = NotifyAlaram2;
     return e;
 }
 

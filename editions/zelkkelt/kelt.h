@@ -71,6 +71,10 @@ void UpdateLALQuartz(void);
 void UpdateHALQuartz(void);
 void UpdateLALQuartz2(void);
 void UpdateHALQuartz2(void);
+// The alarm lines of a reached alarm: channel 1 with one decimal and a
+// blank before the unit text, channel 2 with none and no blank.
+void NotifyAlaram(int high);
+void NotifyAlaram2(int high);
 
 // The handshake's read of register 10: the input type and the input list.
 bool StoreInputType(const char *text);

@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "device_record.h"
+#include "histbuf.h"
 
 #include "../../ui/recorder_main_ids.h"
 
@@ -103,5 +104,31 @@ void UpdateLALQuartz(void) { readout(PANEL_SP_TL, GetLal(), GetTempUnitStr()); }
 void UpdateHALQuartz(void) { readout(PANEL_SP_TH, GetHal(), GetTempUnitStr()); }
 void UpdateLALQuartz2(void) { readout(PANEL_SP_HL, GetLal2(), GetHumidityUnitStr()); }
 void UpdateHALQuartz2(void) { readout(PANEL_SP_HH, GetHal2(), GetHumidityUnitStr()); }
+
+namespace {
+void reached(int led, const char *format, float value, const char *unit)
+{
+    char text[96];  // the format and a unit text of at most 29 characters
+    std::snprintf(text, sizeof text, format, static_cast<double>(value), unit);
+    SetCtrlVal(mainPanel, led, 1);
+    SendStat(HIST_WARN, text, 0, 0);
+}
+} // namespace
+
+void NotifyAlaram(int high)
+{
+    if (high == 1)
+        reached(PANEL_ALM_TH, "High alarm reached: %.1f %s", GetHal(), GetTempUnitStr());
+    else
+        reached(PANEL_ALM_TL, "Low alarm reached: %.1f %s", GetLal(), GetTempUnitStr());
+}
+
+void NotifyAlaram2(int high)
+{
+    if (high == 1)
+        reached(PANEL_ALM_HH, "High alarm reached: %.0f%s", GetHal2(), GetHumidityUnitStr());
+    else
+        reached(PANEL_ALM_HL, "Low alarm reached: %.0f%s", GetLal2(), GetHumidityUnitStr());
+}
 
 } // namespace kelt

@@ -94,8 +94,8 @@ protected:
         int upper[2] = {0, 0};
         GetCtrlVal(scaleTab, SCALETAB_UPPERTOP, &upper[0]);
         GetCtrlVal(scaleTab, SCALETAB_UPPERBOTTOM, &upper[1]);
-        comMgr.upperPenTop = static_cast<float>(upper[0]);
-        comMgr.upperPenBottom = static_cast<float>(upper[1]);
+        comMgr.upperPenTop = static_cast<double>(upper[0]);
+        comMgr.upperPenBottom = static_cast<double>(upper[1]);
         GetCtrlVal(scaleTab, SCALETAB_LOWERTOP, &comMgr.lowerPenTop);
         GetCtrlVal(scaleTab, SCALETAB_LOWERBOTTOM, &comMgr.lowerPenBottom);
         GetCtrlVal(scaleTab, SCALETAB_CAL33, &comMgr.cal33);
