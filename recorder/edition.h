@@ -111,13 +111,13 @@ struct ArmingRegister {
 struct HandshakeMap {
     double pause = 0.25;   // before each memory read
     int unitAddress = 35;  // the temperature unit's register; 0: none is read
+    std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
+    std::span<const ArmingRegister> arming;       // empty: the core's
     // Takes the value text of the register at unitAddress (false: no value
     // of it); null: the temperature unit code. Its warning when unread.
     bool (*unitRegister)(const char *text) = nullptr;
     const char *unitWarning = "Using default engineering units!";
     bool readsCalibration = true;  // the humidity calibration ("hh") after the pens
-    std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
-    std::span<const ArmingRegister> arming;       // empty: the core's
 };
 
 // The pens' scales on the wire: "ps" reports, and "put" to "plb" take, each

@@ -8,6 +8,7 @@
 #include "cycle.h"
 #include "device_record.h"
 #include "identify.h"
+#include "interface.h"
 #include "locks.h"
 #include "monitor.h"
 #include "chartlog.h"

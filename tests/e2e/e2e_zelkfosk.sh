@@ -8,6 +8,7 @@
 # and Alt+Q quits. Then the wire, hist.dat, the log and the settings store
 # are checked.
 set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
 BIN=$(cd "${1:?usage: e2e_zelkfosk.sh <bin dir>}" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelkfosk-e2e-XXXXXX")
 export XDG_CONFIG_HOME="$WORK/config"
@@ -19,44 +20,7 @@ SIM_PID=""
 APP_PID=""
 failures=0
 
-cleanup() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null
-    wait 2>/dev/null
-    if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then
-        rm -rf "$WORK"
-    else
-        echo "work folder kept: $WORK"
-    fi
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() { # check <file> <fixed text> <what>
-    grep -qF -- "$2" "$1" || fail "$3: \"$2\" not in $1"
-}
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-    local t=$1; shift
-    local end=$((SECONDS + t))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.2
-    done
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-# Gives the keyboard to the window with that title and sends the keys.
-keys_to() {
-    local title=$1; shift
-    local w
-    w=$(window_named "$title")
-    [ -n "$w" ] || { fail "no window \"$title\" for keys $*"; return 1; }
-    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-    sleep 0.3
-    xdotool key --clearmodifiers "$@"
-}
-lines() { grep -c -- "$2" "$1" 2>/dev/null || true; }
+. "$HERE/e2e_lib.sh"
 
 # The settings store: the eight values, so the program starts without its
 # "defaults" warning and listens on COM3.
