@@ -274,7 +274,8 @@ std::vector<Found> machinePorts(bool again)
 
 // The key's values: the machine's ports, then the entries stored, which win
 // over the same device and over the same number.
-std::vector<RegStoredValue> combine(const std::vector<Found> &found, const std::vector<RegStoredValue> &stored)
+std::vector<RegStoredValue> combine(const std::vector<Found> &found,
+                                    const std::vector<RegStoredValue> &stored)
 {
     std::vector<RegStoredValue> out;
     for (const Found &f : found) {

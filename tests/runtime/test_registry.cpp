@@ -459,7 +459,8 @@ protected:
         m.usbAdapter("ttyUSB0", firstSocket, "");
         m.usbAdapter("ttyUSB1", secondSocket, "");
         if (GetParam().sockets == Sockets::ByPathLinks) {
-            for (auto [name, socket] : {std::pair{"ttyUSB0", firstSocket}, std::pair{"ttyUSB1", secondSocket}})
+            for (auto [name, socket] :
+                 {std::pair{"ttyUSB0", firstSocket}, std::pair{"ttyUSB1", secondSocket}})
                 m.byPath("pci-0000:00:14.0-usb-0:" + std::to_string(socket) + ":1.0-port0", name);
             m.byId("usb-Maker_Cable-if00-port0", "ttyUSB1");
         }
