@@ -68,10 +68,10 @@ int GetFromPort(int count);
 void Event_Char_Detect_Func(int port, int eventMask, void *callbackData);
 void commMessageBox(const char *title, int status, char log);
 
-// The hold of the port's lock under which a framed or raw reader reads,
-// its own included: it sets the time-out that GetMsg or GetPort handed to
-// the reader, so that the time-out and the reads go together. A reader gives
-// the hold back before it shows a popup.
+// The hold of the port's lock under which a framed or raw reader reads (a
+// program's own reader too): it sets the time-out that GetMsg or GetPort
+// handed to the reader, so that the time-out and the reads go together. A
+// reader gives the hold back before it shows a popup.
 class LinkReadHold {
 public:
     explicit LinkReadHold(int port);
