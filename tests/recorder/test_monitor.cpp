@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "asynctimer.h"
+#include "identify.h"
 
 #include <set>
 #include <thread>
@@ -135,6 +136,26 @@ TEST_F(MonitorTest, GoRunsTheCycleAndStopEndsItKeepingThePortOpen)
     auto firstReading = std::find_if(lastSv, cmds.end(), [](const std::string &c) { return c == "at" || c == "ah"; });
     ASSERT_NE(firstReading, cmds.end());
     EXPECT_EQ(*firstReading, "at");
+}
+
+// The recorder's unit changed since the start's handshake: GO's handshake
+// reads it again, and the chart log's heading names the new unit.
+TEST_F(MonitorTest, LogHeadingFollowsTheUnitThatGoReadsAgain)
+{
+    const std::string log = logPath("unit.log");
+    std::string unitAtStart;
+    Script s;
+    s.step("idle", [&] { return idle(); }, [&] {
+        unitAtStart = GetTempUnitStr();
+        sim.fosk()->setTempUnit(0);  // the recorder set to Fahrenheit
+        go(log);
+    });
+    s.step("a data line", [&] { return ReadText(log).find("\t\t\t45.7") != std::string::npos; },
+           [&] { press(PANEL_GO); });
+    EXPECT_EQ(run(s), 0);
+    EXPECT_EQ(unitAtStart, "C");
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("\r\n                 TEMPERATURE(F)     HUMIDITY(%RH)\r\n"), std::string::npos) << text;
 }
 
 // A recorder that goes silent is stopped 40 ticks (20 s) after its last
