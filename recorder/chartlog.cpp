@@ -110,8 +110,7 @@ void reportWriteFailure(int error, bool atClose = false)
     text += ": ";
     text += GetFmtIOErrorString(error);
     text += atClose ? ".\nThe log of this run may be incomplete."
-                    : ".\nReadings are missing from the log until the file can be written again; "
-                      "monitoring goes on.";
+                    : ".\nMonitoring goes on; the log resumes once the file can be written.";
     // Told from the event loop, not from inside the reply handler, so that
     // replies and readouts go on while the message is up.
     PostToInterfaceThread([text] { MyMessageBox("Log File", text.c_str(), 1, HIST_WARN); });
