@@ -19,6 +19,7 @@ void BenchLink(BenchReport &report, int rounds);
 void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
+void BenchBanner(BenchReport &report, double seconds);
 
 int main(int argc, char **argv)
 {
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     BenchLink(report, rounds);
     BenchRun(report, handshakes, runSeconds);
     BenchProgram(report, programSeconds);
+    BenchBanner(report, 10);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

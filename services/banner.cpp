@@ -5,6 +5,9 @@
 #include "idle.h"
 #include "panels.h"
 
+#include <QPalette>
+#include <QWidget>
+
 #include <array>
 #include <cstdio>
 
@@ -50,6 +53,14 @@ int ShowTitleBanner(int mainPanel)
     SetCtrlAttribute(panel, text, ATTR_TEXT_FONT, VAL_APP_META_FONT);
     SetCtrlAttribute(panel, text, ATTR_TEXT_COLOR, VAL_WHITE);
     SetCtrlAttribute(panel, text, ATTR_TEXT_BGCOLOR, banner.backColor);
+    if (QWidget *w = ControlWidget(panel, text)) {
+        // An opaque text is moved by copying what is on the screen: each
+        // step then draws only the column it uncovers, not the whole text.
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(banner.backColor)));
+        w->setPalette(palette);
+        w->setAutoFillBackground(true);
+    }
     buf.fill(0);
     GetCtrlValString(panel, text, buf.data(), buf.size());
     GetTextDisplaySize(buf.data(), VAL_APP_META_FONT, nullptr, &textLength);
