@@ -122,3 +122,13 @@ int BuildCommandLine(int code, float value, std::array<char, MSG_TX_SIZE> &line)
 int LinkPort(void);
 // The write time-out the link sets before each command line.
 double LinkWriteTimeout(void);
+
+// One command line on its way out, as every writer sends it: both queues
+// emptied, pending events processed without the port's lock, then the line
+// written under the write time-out.
+struct LineWrite {
+    int written = 0;
+    int inFlush = 0, outFlush = 0;
+    int writeError = 0;
+};
+LineWrite WriteLineToPort(const char *line, int length);

@@ -115,6 +115,7 @@ int GetPort(void)
 int GetPort(float timeout)
 {
     SetComTime(LinkPort(), timeout);
+    HandedTimeout handed(timeout);
     return GetFromPort(MSG_RX_SIZE);
 }
 
