@@ -481,6 +481,8 @@ int QueryUnit(void) { return EditionOr(&EditionFunctions::QueryUnit, core::Query
 namespace core {
 float GetTemp(void) { return comMgr.temperature; }
 const char *GetTempUnitStr(void) { return comMgr.tempUnit == 1 ? UNIT_C : UNIT_F; }
+// The humidity reading's entry is the interface services' GetHumidity, which
+// reads it through the program description that UseEdition hands them.
 float GetHumidity(void) { return comMgr.humidity; }
 const char *GetHumidityUnitStr(void) { return UNIT_RH; }
 float GetLal(void) { return comMgr.lal; }
@@ -491,7 +493,6 @@ float GetHal2(void) { return comMgr.hal2; }
 
 float GetTemp(void) { return EditionOr(&EditionFunctions::GetTemp, core::GetTemp)(); }
 const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::GetTempUnitStr, core::GetTempUnitStr)(); }
-float GetHumidity(void) { return EditionOr(&EditionFunctions::GetHumidity, core::GetHumidity)(); }
 const char *GetHumidityUnitStr(void)
 {
     return EditionOr(&EditionFunctions::GetHumidityUnitStr, core::GetHumidityUnitStr)();

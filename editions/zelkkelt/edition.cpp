@@ -6,6 +6,9 @@
 #include "command_table.h"
 #include "monitor.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "../../ui/zelkkelt_ids.h"
 
 namespace kelt {
@@ -58,7 +61,12 @@ Edition makeKelt()
     e.about.bandLeft = 220;
     e.about.bandWidth = 260;
     e.about.tops[4] = 260;
-    e.about.extraHidden = ABOUT_SPARE2;
+    // The shared about panel, with a second line of its own hidden too.
+    e.about.panel = ABOUT;
+    const int lines[6] = {ABOUT_NOTICE, ABOUT_TITLE, ABOUT_FIRMWARE, ABOUT_VERSION, ABOUT_COPYRIGHT, 0};
+    std::copy(std::begin(lines), std::end(lines), e.about.lines);
+    e.about.hidden[0] = ABOUT_SPARE;
+    e.about.hidden[1] = ABOUT_SPARE2;
     e.helpFile = "hdq4400_prgmr.hlp";
     e.passwordAccepted = PasswordAccepted;
     e.ownPanelIds = KeltOwnIds;

@@ -8,20 +8,10 @@
 # ends the run (Ctrl+S) and Alt+Q quits. Then the wire, hist.dat, the log and
 # the settings store are checked: readings in percent of span shown and
 # logged in the process ranges of the settings store.
-set -u
-HERE=$(cd "$(dirname "$0")" && pwd)
-BIN=$(cd "${1:?usage: e2e_zelkkelt.sh <bin dir>}" && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelkkelt-e2e-XXXXXX")
-export XDG_CONFIG_HOME="$WORK/config"
-mkdir -p "$XDG_CONFIG_HOME/korvo"
-cd "$WORK"
-unset QT_QPA_PLATFORM KORVO_UI_DIR
-COM=4
-SIM_PID=""
-APP_PID=""
-failures=0
-
-. "$HERE/e2e_lib.sh"
+E2E_PROGRAM=zelkkelt
+E2E_COM=4
+E2E_TITLE="ZELK-KELT Access"
+. "$(dirname "$0")/e2e_helpers.sh"
 
 # The settings store: the fourteen values, so the program starts without its
 # "defaults" warning and listens on COM4. Channel 1 spans 4.0 to 20.0 mA,
@@ -59,13 +49,7 @@ wait_for 20 has_window "ZELK-KELT Access" || fail "no main window"
 wait_for 30 grep -q " rx ah" sim.log || fail "start: no handshake and reading on the wire"
 sleep 1
 
-# GO: the log file dialog, answered with a path.
-keys_to "ZELK-KELT Access" ctrl+g
-wait_for 10 has_window "Save Plot Data" || fail "no log file dialog"
-sleep 0.5
-keys_to "Save Plot Data" ctrl+a
-xdotool type --delay 20 "$WORK/run.log"
-xdotool key Return
+go_with_log "$WORK/run.log"
 wait_for 40 grep -q "91.0" run.log || fail "no data line in the log"
 sleep 4
 
@@ -76,18 +60,7 @@ stop_requests=$(lines sim.log " rx a[th]")
 sleep 2.5
 after_requests=$(lines sim.log " rx a[th]")
 keys_to "ZELK-KELT Access" alt+q
-for _ in $(seq 1 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.2
-done
-if kill -0 "$APP_PID" 2>/dev/null; then
-    fail "the program did not quit"
-else
-    wait "$APP_PID"
-    rc=$?
-    APP_PID=""
-    [ "$rc" -eq 0 ] || fail "exit code $rc"
-fi
+expect_exit_zero
 
 # The wire: the handshake with the input type register and no unit register
 # or calibration, the run's requests, never a status request, none after STOP.
@@ -114,11 +87,4 @@ check "$XDG_CONFIG_HOME/korvo/system.reg" '"COM"=dword:00000004' "settings"
 check "$XDG_CONFIG_HOME/korvo/system.reg" '"PROCUPPER2"=dword:000007d0' "settings"
 check "$XDG_CONFIG_HOME/korvo/system.reg" "\"UNIT2\"=\"$UNIT2\"" "settings"
 
-if [ "$failures" -ne 0 ]; then
-    echo "--- sim.log (tail)"; tail -20 sim.log
-    echo "--- app.out"; cat app.out
-    echo "--- hist.dat"; cat -v hist.dat 2>/dev/null | tail -20
-    echo "--- run.log"; head -20 run.log 2>/dev/null
-    exit 1
-fi
-echo "e2e passed"
+finish
