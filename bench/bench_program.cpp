@@ -16,6 +16,7 @@
 //   2  the 32 day chart time: both charts hold a full frame (9920 points on
 //      each trace, 9921 per screen) before the window, and the plot timer is
 //      set to 0.1 s, so every point scrolls a full frame.
+#include "bench_program.h"
 #include "bench_report.h"
 
 #include "asynctimer.h"
@@ -62,14 +63,17 @@ constexpr double MEMORY_GOAL_MB = 80.0;
 constexpr double WARM_UP_SECONDS = 3.0;  // after GO (and the full frame), before the window
 constexpr int FRAME_POINTS = 9920;       // plots of one 32 day frame
 
-struct Case {
-    int number;
-    const char *title;
-    unsigned chartTime;  // CHRTT
-};
-const Case kCases[] = {
-    {1, "0.1 s plot", 1},
-    {2, "full 32-day frame", 32},
+void foskSignals(unitsim::SimUnit &sim)
+{
+    unitsim::Signal temp{22.5, 1.5, 120.0, 0.0, {}};
+    unitsim::Signal hum{45.0, 5.0, 90.0, 0.0, {}};
+    sim.fosk()->setTemperature(temp);
+    sim.fosk()->setHumidity(hum);
+}
+
+const ProgramCase kCases[] = {
+    {1, "0.1 s plot", 1, false, FoskEdition, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
+    {2, "full 32-day frame", 32, true, FoskEdition, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
 };
 
 // ---- measuring the process itself --------------------------------------------
@@ -136,9 +140,9 @@ double statusMb(const char *key)
 
 // ---- the program's settings ----------------------------------------------------
 
-// The registry store with all eight settings, so the program starts without
-// its "defaults" warning, on our COM number and chart time.
-bool writeSettings(unsigned chartTime)
+// The registry store with all of the program's settings, so the program
+// starts without its "defaults" warning, on our COM number and chart time.
+bool writeSettings(const ProgramCase &c)
 {
     const char *home = std::getenv("XDG_CONFIG_HOME");
     if (!home)
@@ -147,10 +151,10 @@ bool writeSettings(unsigned chartTime)
     std::error_code ec;
     fs::create_directories(dir, ec);
     std::ofstream out(dir / "system.reg", std::ios::binary | std::ios::trunc);
-    char values[512];
+    char values[1024];
     std::snprintf(values, sizeof values,
                   "Windows Registry Editor Version 5.00\r\n\r\n"
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\FOSK]\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\%s]\r\n"
                   "\"COM\"=dword:%08x\r\n"
                   "\"LOGTF\"=dword:00000001\r\n"
                   "\"CHRTT\"=dword:%08x\r\n"
@@ -158,8 +162,8 @@ bool writeSettings(unsigned chartTime)
                   "\"SOUND\"=dword:00000000\r\n"
                   "\"MAXIMIZE\"=dword:00000000\r\n"
                   "\"PEN1COLOR\"=dword:00ff0000\r\n"
-                  "\"PEN2COLOR\"=dword:000000ff\r\n\r\n",
-                  unsigned(COM), chartTime);
+                  "\"PEN2COLOR\"=dword:000000ff\r\n%s\r\n",
+                  c.settingsKey, unsigned(COM), c.chartTime, c.extraSettings);
     out << values;
     return bool(out);
 }
@@ -196,15 +200,17 @@ void plotFullFrame()
     PlotStripChart(mainPanel, PANEL_CHART2, hum.data(), int(hum.size()), 0, 0, VAL_FLOAT);
 }
 
+} // namespace
+
 // One case, in this process; prints its figures as "key value" lines.
-int runCase(const Case &c, double seconds)
+int RunProgramCase(const ProgramCase &c, double seconds)
 {
-    if (!writeSettings(c.chartTime)) {
+    if (!writeSettings(c)) {
         std::printf("error no registry store\n");
         return 1;
     }
     const std::set<int> before = threadIds();
-    unitsim::SimUnit sim;
+    unitsim::SimUnit sim(c.simEdition);
     std::set<int> simThreads;
     for (int tid : threadIds())
         if (!before.count(tid))
@@ -213,10 +219,7 @@ int runCase(const Case &c, double seconds)
         std::printf("error no simulated recorder\n");
         return 1;
     }
-    unitsim::Signal temp{22.5, 1.5, 120.0, 0.0, {}};
-    unitsim::Signal hum{45.0, 5.0, 90.0, 0.0, {}};
-    sim.fosk()->setTemperature(temp);
-    sim.fosk()->setHumidity(hum);
+    c.setUpSim(sim);
     std::mutex txMutex;
     double lastTx = 0;
     sim.setTrace([&](const char *dir, const std::string &) {
@@ -317,7 +320,7 @@ int runCase(const Case &c, double seconds)
                     fail("GO did not start a run");
                     break;
                 }
-                if (c.number == 2) {
+                if (c.fullFrame) {
                     plotFullFrame();
                     SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_INTERVAL, 0.1);
                 }
@@ -357,9 +360,9 @@ int runCase(const Case &c, double seconds)
     });
     runner->start();
 
-    UseEdition(FoskEdition());
-    char name[] = "zelkfosk";
-    char *argv[] = {name, nullptr};
+    UseEdition(c.edition());
+    std::string name = c.program;
+    char *argv[] = {name.data(), nullptr};
     const int rc = RecorderMain(1, argv);
     // The run-time is closed now (and the runner with it).
     if (rc != 0)
@@ -373,54 +376,57 @@ int runCase(const Case &c, double seconds)
     return failure.empty() && rc == 0 ? 0 : 1;
 }
 
-} // namespace
-
 int BenchProgramChild(int caseNumber, double seconds)
 {
-    for (const Case &c : kCases)
+    for (const ProgramCase &c : kCases)
         if (c.number == caseNumber)
-            return runCase(c, seconds);
+            return RunProgramCase(c, seconds);
     return 2;
+}
+
+void ReportProgramCase(BenchReport &report, const ProgramCase &c, double seconds)
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    double cpu = 0, hwm = 0;
+    bool haveCpu = false, haveHwm = false;
+    std::vector<std::string> notes;
+    if (n > 0) {
+        const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(c.number) +
+                                " --program-seconds " + std::to_string(seconds);
+        if (FILE *p = popen(cmd.c_str(), "r")) {
+            char line[1024];
+            while (std::fgets(line, sizeof line, p)) {
+                std::string s(line);
+                while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+                    s.pop_back();
+                if (s.rfind("cpu_percent ", 0) == 0) {
+                    cpu = std::atof(s.c_str() + 12);
+                    haveCpu = true;
+                } else if (s.rfind("hwm_mb ", 0) == 0) {
+                    hwm = std::atof(s.c_str() + 7);
+                    haveHwm = true;
+                } else if (s.rfind("note ", 0) == 0) {
+                    notes.push_back(s.substr(5));
+                } else if (s.rfind("error ", 0) == 0) {
+                    notes.push_back("FAILED: " + s.substr(6));
+                    haveCpu = haveHwm = false;
+                }
+            }
+            const int status = pclose(p);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                haveCpu = haveHwm = false;
+        }
+    }
+    const std::string program = c.program;
+    report.addValue(program + " CPU, " + c.title, cpu, "%", CPU_GOAL_PERCENT, haveCpu);
+    report.addValue(program + " VmHWM, " + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
+    for (const std::string &note : notes)
+        report.addNote(program + ", " + c.title + ": " + note);
 }
 
 void BenchProgram(BenchReport &report, double seconds)
 {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    for (const Case &c : kCases) {
-        double cpu = 0, hwm = 0;
-        bool haveCpu = false, haveHwm = false;
-        std::vector<std::string> notes;
-        if (n > 0) {
-            const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(c.number) +
-                                    " --program-seconds " + std::to_string(seconds);
-            if (FILE *p = popen(cmd.c_str(), "r")) {
-                char line[1024];
-                while (std::fgets(line, sizeof line, p)) {
-                    std::string s(line);
-                    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-                        s.pop_back();
-                    if (s.rfind("cpu_percent ", 0) == 0) {
-                        cpu = std::atof(s.c_str() + 12);
-                        haveCpu = true;
-                    } else if (s.rfind("hwm_mb ", 0) == 0) {
-                        hwm = std::atof(s.c_str() + 7);
-                        haveHwm = true;
-                    } else if (s.rfind("note ", 0) == 0) {
-                        notes.push_back(s.substr(5));
-                    } else if (s.rfind("error ", 0) == 0) {
-                        notes.push_back("FAILED: " + s.substr(6));
-                        haveCpu = haveHwm = false;
-                    }
-                }
-                const int status = pclose(p);
-                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-                    haveCpu = haveHwm = false;
-            }
-        }
-        report.addValue(std::string("zelkfosk CPU, ") + c.title, cpu, "%", CPU_GOAL_PERCENT, haveCpu);
-        report.addValue(std::string("zelkfosk VmHWM, ") + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
-        for (const std::string &note : notes)
-            report.addNote(std::string(c.title) + ": " + note);
-    }
+    for (const ProgramCase &c : kCases)
+        ReportProgramCase(report, c, seconds);
 }

@@ -21,6 +21,8 @@ void BenchLink(BenchReport &report, int rounds);
 void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
+void BenchKelt(BenchReport &report, int handshakes, double programSeconds);
+int BenchKeltChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
 void BenchBanner(BenchReport &report, double seconds);
 
@@ -31,10 +33,11 @@ const char kUsage[] =
     "Measures, against the simulated recorder, the figures the programs have goals\n"
     "for and prints them in a table beside their goals:\n"
     "  --rounds N           command and reply round trips (default 1000)\n"
-    "  --handshakes N       handshakes timed (default 5)\n"
+    "  --handshakes N       handshakes timed, of each program (default 5)\n"
     "  --run-seconds S      the run that times the request timer (default 180, at least 3)\n"
-    "  --program-seconds S  the window of each zelkfosk monitoring case, 0.1 s plot\n"
-    "                       and full 32-day frame, for its CPU share and peak memory\n"
+    "  --program-seconds S  the window of each monitoring case (zelkfosk: 0.1 s plot\n"
+    "                       and full 32-day frame; zelkkelt: 0.1 s plot), for its\n"
+    "                       CPU share and peak memory\n"
     "                       (default 60, at least 5)\n"
     "  --help               prints this and runs nothing\n";
 } // namespace
@@ -79,6 +82,8 @@ int main(int argc, char **argv)
     if (programChild) {
         // The program closes the run-time when it ends.
         int rc = BenchProgramChild(programChild, programSeconds);
+        if (rc == 2)
+            rc = BenchKeltChild(programChild, programSeconds);
         std::filesystem::remove_all(tmpl, ec);
         return rc;
     }
@@ -86,6 +91,7 @@ int main(int argc, char **argv)
     BenchLink(report, rounds);
     BenchRun(report, handshakes, runSeconds);
     BenchProgram(report, programSeconds);
+    BenchKelt(report, handshakes, programSeconds);
     BenchLaunch(report);
     BenchBanner(report, 10);
     report.print();
