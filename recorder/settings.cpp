@@ -237,6 +237,10 @@ CommonSettings ReadCommonSettings(void)
     GetCtrlVal(chartTab, CHARTTAB_TIME, &c.chartTime);
     GetCtrlVal(chartTab, CHARTTAB_OPTION1, &comMgr.chartOption);
     GetCtrlVal(chartTab, CHARTTAB_OPTION2, &comMgr.chartOption2);
+    GetCtrlVal(chartTab, CHARTTAB_MIN1, &comMgr.manualMin);
+    GetCtrlVal(chartTab, CHARTTAB_MAX1, &comMgr.manualMax);
+    GetCtrlVal(chartTab, CHARTTAB_MIN2, &comMgr.manualMin2);
+    GetCtrlVal(chartTab, CHARTTAB_MAX2, &comMgr.manualMax2);
     GetCtrlVal(chartTab, CHARTTAB_PEN1, &c.pen1Color);
     GetCtrlVal(chartTab, CHARTTAB_PEN2, &c.pen2Color);
     return c;
@@ -346,10 +350,6 @@ int SettingsOkCB(int /*panel*/, int /*control*/, int event, void * /*callbackDat
     GetCtrlVal(genTab, GENTAB_TEMPUNIT, &newTempUnit);
     GetCtrlVal(genTab, GENTAB_HUMUNIT, &newHumUnit);
     GetCtrlVal(chartTab, CHARTTAB_AUTOSCALE, &comMgr.autoScale);
-    GetCtrlVal(chartTab, CHARTTAB_MIN1, &comMgr.manualMin);
-    GetCtrlVal(chartTab, CHARTTAB_MAX1, &comMgr.manualMax);
-    GetCtrlVal(chartTab, CHARTTAB_MIN2, &comMgr.manualMin2);
-    GetCtrlVal(chartTab, CHARTTAB_MAX2, &comMgr.manualMax2);
 
     core::ApplyPortSoundAndChartTime(common);
 

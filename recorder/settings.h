@@ -56,8 +56,8 @@ void ShowCommonSettings(void);
 // OK: false (after the popup) while settingsInvalid is set; else the wait
 // message, input to the dialog blocked.
 bool BeginApplySettings(void);
-// The values of OK taken into working values (the switches and chart
-// options go straight into the record).
+// The values of OK taken into working values (the switches, chart options
+// and the charts' manual ranges go straight into the record).
 struct CommonSettings {
     int comPort;
     int sound;

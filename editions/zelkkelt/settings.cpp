@@ -188,10 +188,6 @@ int SettingsOkCB(int, int, int event, void *, int, int)
     int newType = keltMgr.inputType;
     GetCtrlVal(genTab, GENTAB_INPUT, &newType);
     GetCtrlVal(chartTab, CHARTTAB_AUTOSCALE, &keltMgr.zoom);
-    GetCtrlVal(chartTab, CHARTTAB_MIN2, &comMgr.manualMin2);
-    GetCtrlVal(chartTab, CHARTTAB_MAX2, &comMgr.manualMax2);
-    GetCtrlVal(chartTab, CHARTTAB_MIN1, &comMgr.manualMin);
-    GetCtrlVal(chartTab, CHARTTAB_MAX1, &comMgr.manualMax);
     const Range p1 = readRange(scaleTab, SCALETAB_PROCLOWER1, SCALETAB_PROCUPPER1);
     const Range p2 = readRange(scaleTab, SCALETAB_PROCLOWER2, SCALETAB_PROCUPPER2);
     const bool range1Changed = p1.lower != keltMgr.procLower || p1.upper != keltMgr.procUpper;

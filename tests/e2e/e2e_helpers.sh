@@ -83,6 +83,18 @@ go_with_log() {
     xdotool key Return
 }
 
+# STOP in the main window, then quit with Alt+Q; stop_requests and
+# after_requests count the run's requests 2 s and 4.5 s after STOP.
+stop_then_quit() {
+    keys_to "${E2E_TITLE:-ZELK-FOSK Access}" ctrl+s
+    sleep 2
+    stop_requests=$(lines sim.log " rx a[th]")
+    sleep 2.5
+    after_requests=$(lines sim.log " rx a[th]")
+    keys_to "${E2E_TITLE:-ZELK-FOSK Access}" alt+q
+    expect_exit_zero
+}
+
 # Shows what was seen and ends the script with its result.
 finish() {
     if [ "$failures" -ne 0 ]; then

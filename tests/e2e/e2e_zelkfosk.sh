@@ -14,13 +14,7 @@ wait_for 15 grep -q "21.5" run.log || fail "no data line in the log"
 sleep 6
 
 # STOP, then quit.
-keys_to "ZELK-FOSK Access" ctrl+s
-sleep 2
-stop_requests=$(lines sim.log " rx a[th]")
-sleep 2.5
-after_requests=$(lines sim.log " rx a[th]")
-keys_to "ZELK-FOSK Access" alt+q
-expect_exit_zero
+stop_then_quit
 
 # The wire: the handshake, then the run's requests, none after STOP.
 check sim.log " rx sv" "wire"

@@ -54,13 +54,7 @@ wait_for 40 grep -q "91.0" run.log || fail "no data line in the log"
 sleep 4
 
 # STOP, then quit.
-keys_to "ZELK-KELT Access" ctrl+s
-sleep 2
-stop_requests=$(lines sim.log " rx a[th]")
-sleep 2.5
-after_requests=$(lines sim.log " rx a[th]")
-keys_to "ZELK-KELT Access" alt+q
-expect_exit_zero
+stop_then_quit
 
 # The wire: the handshake with the input type register and no unit register
 # or calibration, the run's requests, never a status request, none after STOP.
