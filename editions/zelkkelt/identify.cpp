@@ -17,6 +17,7 @@
 #include "../../ui/recorder_main_ids.h"
 #include "../../ui/zelkkelt_ids.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -126,10 +127,13 @@ int ProcessComCallback(void)
 
 std::string RunStartLine(void)
 {
-    char text[192];  // two values and two unit texts of at most 29 characters
-    std::snprintf(text, sizeof text, "Monitoring with channel 1: %.1f (%s) channel 2: %.1f (%s)",
-                  static_cast<double>(::GetTemp()), GetTempUnitStr(), static_cast<double>(::GetHumidity()),
-                  GetHumidityUnitStr());
+    // Composed whole, whatever the lengths of the values and unit texts.
+    const char *format = "Monitoring with channel 1: %.1f (%s) channel 2: %.1f (%s)";
+    const double t = ::GetTemp(), h = ::GetHumidity();
+    const int n = std::snprintf(nullptr, 0, format, t, GetTempUnitStr(), h, GetHumidityUnitStr());
+    std::string text(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, t, GetTempUnitStr(), h, GetHumidityUnitStr());
+    text.resize(static_cast<size_t>(std::max(n, 0)));
     return text;
 }
 
