@@ -6,7 +6,7 @@
 // Input: byte 0 even, a reply line: bit 1 picks the request (channel 1 or
 // 2), the rest is the line. Byte 0 odd, the settings key: four signed 32-bit
 // process limits (little-endian), then two unit texts, each a length byte
-// and that many bytes.
+// and that many bytes (taken as printable characters).
 //
 // Reply: the request moves on, and the reading changes, only for a line with
 // ';' in its first 50 bytes, a carriage return within the 50 bytes from it,
@@ -106,11 +106,9 @@ void key(const std::uint8_t *data, std::size_t size)
     std::string units[2];
     for (std::string &u : units) {
         const std::size_t n = byte();
-        for (std::size_t k = 0; k < n && at < size; ++k) {
-            const char c = static_cast<char>(byte());
-            if (c)
-                u.push_back(c);
-        }
+        // Printable characters, as a user types them.
+        for (std::size_t k = 0; k < n && at < size; ++k)
+            u.push_back(static_cast<char>(' ' + byte() % 95));
     }
 
     std::filesystem::remove(RegistryStorePath());
