@@ -4,10 +4,11 @@
 
 #include "controls.h"
 #include "device_record.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "identify.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 
 #include <cstdio>
 
@@ -101,22 +102,29 @@ void ClearAlarm2(int high)
     cleared(high == 1 ? PANEL_ALM_HH : PANEL_ALM_HL, high);
 }
 
+namespace core {
 void UpdateLALQuartz(void)
 {
-    temperatureReadout(PANEL_SP_TL, GetLal());
+    temperatureReadout(PANEL_SP_TL, ::GetLal());
 }
 
 void UpdateHALQuartz(void)
 {
-    temperatureReadout(PANEL_SP_TH, GetHal());
+    temperatureReadout(PANEL_SP_TH, ::GetHal());
 }
 
 void UpdateLALQuartz2(void)
 {
-    humidityReadout(PANEL_SP_HL, GetLal2());
+    humidityReadout(PANEL_SP_HL, ::GetLal2());
 }
 
 void UpdateHALQuartz2(void)
 {
-    humidityReadout(PANEL_SP_HH, GetHal2());
+    humidityReadout(PANEL_SP_HH, ::GetHal2());
 }
+} // namespace core
+
+void UpdateLALQuartz(void) { EditionOr(&EditionFunctions::UpdateLALQuartz, core::UpdateLALQuartz)(); }
+void UpdateHALQuartz(void) { EditionOr(&EditionFunctions::UpdateHALQuartz, core::UpdateHALQuartz)(); }
+void UpdateLALQuartz2(void) { EditionOr(&EditionFunctions::UpdateLALQuartz2, core::UpdateLALQuartz2)(); }
+void UpdateHALQuartz2(void) { EditionOr(&EditionFunctions::UpdateHALQuartz2, core::UpdateHALQuartz2)(); }

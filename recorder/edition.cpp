@@ -1,12 +1,16 @@
 #include "edition.h"
 
+#include "../ui/zelkfosk_ids.h"
+#include "callbacks.h"
 #include "command_table.h"
 #include "cycle.h"
 #include "monitor.h"
 #include "device_record.h"
 
+#include <atomic>
+
 namespace {
-const Edition *current = nullptr;
+std::atomic<const Edition *> current{nullptr};
 
 Edition makeFosk()
 {
@@ -25,6 +29,7 @@ Edition makeFosk()
     e.about.brandedTitle = "ZELK-FOSK Access";
     e.about.version = VERSION;
     e.helpFile = "hdq4400_prgmr.hlp";
+    e.ownPanelIds = FoskOwnIds;
     return e;
 }
 } // namespace
@@ -37,11 +42,16 @@ const Edition &FoskEdition(void)
 
 const Edition &CurrentEdition(void)
 {
-    return current ? *current : FoskEdition();
+    const Edition *e = current.load(std::memory_order_acquire);
+    return e ? *e : FoskEdition();
 }
 
 void UseEdition(const Edition &edition)
 {
-    current = &edition;
+    RegisterCoreCallbacks();
+    RegisterRecorderPanelIds(edition.panelFile);
+    RegisterPanelIds(edition.panelFile, edition.ownPanelIds.data(), int(edition.ownPanelIds.size()));
+    RegisterCallbacks(edition.callbacks);
+    current.store(&edition, std::memory_order_release);
     LinkSetup(edition.link, LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
 }
