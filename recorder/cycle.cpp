@@ -37,18 +37,6 @@ ComManager &recordOf(void *callbackData)
     return callbackData ? *static_cast<ComManager *>(callbackData) : comMgr;
 }
 
-// The reply text after the ';' at `start`, when the line is usable: its CR
-// lies within the 50 bytes from the ';' with at least five characters before.
-bool replyText(int start, int &from, int &length)
-{
-    int cr = FindInRx('\r', start, REPLY_SPAN);
-    if (cr < 0 || cr - start < MIN_TEXT + 1)
-        return false;
-    from = start + 1;
-    length = cr - from;
-    return true;
-}
-
 // Sets an alarm at or beyond its setpoint when armed; clears it once the
 // reading is back by the deadband; keeps it in between.
 void hysteresis(float reading, float high, float low, float deadband, std::uint8_t highEnable,
@@ -70,6 +58,30 @@ bool outside(float v, float min, float max)
 }
 
 } // namespace
+
+bool ReplyText(int start, int &from, int &length)
+{
+    int cr = FindInRx('\r', start, REPLY_SPAN);
+    if (cr < 0 || cr - start < MIN_TEXT + 1)
+        return false;
+    from = start + 1;
+    length = cr - from;
+    return true;
+}
+
+void ShowReadings(void)
+{
+    const float t = GetTemp(), h = GetHumidity();
+    hysteresis(t, GetHal(), GetLal(), GetAlarmDeadband(), comMgr.highAlarmEnable,
+               comMgr.lowAlarmEnable, comMgr.highAlarm, comMgr.lowAlarm);
+    hysteresis(h, GetHal2(), GetLal2(), GetAlarmDeadband2(), comMgr.highAlarmEnable2,
+               comMgr.lowAlarmEnable2, comMgr.highAlarm2, comMgr.lowAlarm2);
+    CheckAlarms();
+    CheckAlarms2();
+    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(t));
+    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(h));
+    CommLed(COMM_LED_BLINK);
+}
 
 int StatusCountdown(void)
 {
@@ -118,7 +130,7 @@ int ProcessComCallback(void)
         int from = 0, length = 0;
         switch (type.load()) {
         case REQ_TEMPERATURE:
-            if (replyText(start, from, length)) {
+            if (ReplyText(start, from, length)) {
                 float t = static_cast<float>(Low16(RxNumber(from, length))) / 10.0f;
                 {
                     CmtLockGuard lock(lockHandle);
@@ -129,7 +141,7 @@ int ProcessComCallback(void)
             }
             break;
         case REQ_HUMIDITY:
-            if (replyText(start, from, length)) {
+            if (ReplyText(start, from, length)) {
                 float h = ToFloat(RxNumber(from, length));
                 {
                     CmtLockGuard lock(lockHandle);
@@ -148,7 +160,7 @@ int ProcessComCallback(void)
         case REQ_STATUS:
             // A status line with ';' is not asked again, usable or not.
             type = REQ_TEMPERATURE;
-            if (replyText(start, from, length)) {
+            if (ReplyText(start, from, length)) {
                 if (Low16(RxNumber(from, length)) == 0) {
                     comMgr.openSensor = 1;  // the interface timer ends the run
                 } else {
@@ -167,16 +179,7 @@ int ProcessComCallback(void)
         return 0;
     }
 
-    const float t = GetTemp(), h = GetHumidity();
-    hysteresis(t, GetHal(), GetLal(), GetAlarmDeadband(), comMgr.highAlarmEnable,
-               comMgr.lowAlarmEnable, comMgr.highAlarm, comMgr.lowAlarm);
-    hysteresis(h, GetHal2(), GetLal2(), GetAlarmDeadband2(), comMgr.highAlarmEnable2,
-               comMgr.lowAlarmEnable2, comMgr.highAlarm2, comMgr.lowAlarm2);
-    CheckAlarms();
-    CheckAlarms2();
-    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(t));
-    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(h));
-    CommLed(COMM_LED_BLINK);
+    ShowReadings();
     return 0;
 }
 

@@ -61,6 +61,8 @@ struct EditionFunctions {
     void (*stopRun)(void) = nullptr;
     void (*CloseRunLog)(void) = nullptr;
     void (*PollUnitCleanup)(int mode) = nullptr;
+    // What a quit does to a run under way (the core: nothing).
+    void (*QuitRun)(void) = nullptr;
     // Charts, units, the alarm notifications and the setpoint readouts.
     void (*NotifyAlaram)(int high) = nullptr;
     void (*NotifyAlaram2)(int high) = nullptr;
@@ -112,6 +114,8 @@ struct HandshakeMap {
     int unitAddress = 35;  // the temperature unit's register; 0: none is read
     std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
     std::span<const ArmingRegister> arming;       // empty: the core's
+    double valuePause = 0; // before the value request ("mo") of each read
+    std::uint8_t ComManager::*unitField = &ComManager::tempUnit;  // where the unit goes
 };
 
 // The pens' scales on the wire: "ps" reports, and "put" to "plb" take, each
@@ -153,9 +157,13 @@ struct Edition {
     float alarmDeadband2 = 3.0f;   // channel 2
     const char *findLabel = "F__IND";  // the GO button while no recorder is found
     int findShortcutKey = 'I';     // with the menu modifier; 0 leaves the key as it is
+    const char *manualRangeTitle = "Problem";  // AutoScaleCheck's message for a wrong range
     const char *downloadWaitText = "Download in progress...Please wait.";
     bool downloadBeep = true;      // a beep when the memory download completes
     const char *chartLogTitle = "Report: ZELK-FOSK Chart Data";
+    // The log's header is written with its first data line; a program that
+    // writes its header elsewhere (at the save of a run, say) sets this off.
+    bool logHeaderWithFirstLine = true;
     // The chart log's column heading, filled with the two unit texts.
     const char *chartLogHeading = "                 TEMPERATURE(%s)     HUMIDITY(%s)";
     PenScaleForm penScales;

@@ -316,6 +316,8 @@ bool ReadRegister(int address, char (&value)[20])
     GetMsg();  // the echo of the address is looked for, whatever the reader says
     if (!ParseRegisterEcho(MsgRx.data(), MSG_RX_SIZE, address))
         return false;
+    if (const double pause = CurrentEdition().handshake.valuePause; pause > 0)
+        Delay(pause);
     if (!send("mo", 0))
         return false;
     if (!GetMsg())
@@ -409,7 +411,7 @@ int FindUnit(void)
         Delay(map.pause);
         char text[20];
         if (ReadRegister(map.unitAddress, text))
-            comMgr.tempUnit = RegisterUnitCode(text);
+            comMgr.*map.unitField = RegisterUnitCode(text);
         else if (lost("Using default engineering units!"))
             return handshakeFailed();
     }
