@@ -107,8 +107,10 @@ int RequestData(int, int, int event, void *callbackData, int, int)
     ComManager &rec = recordOf(callbackData);
     if (rec.state.load() != STATE_MONITORING)
         return 0;
+    // Without ending the run, a write failure has the link's popup, and a
+    // recorder that then stays silent is stopped by the receive watchdog.
     if (const char *mnemonic = RequestMnemonic(type.load()))
-        if (!SendCommand(mnemonic, 0))
+        if (!SendCommand(mnemonic, 0) && CurrentEdition().readings.requestFailureEndsRun)
             MonitorEnded(0);
     return 0;
 }
@@ -124,6 +126,7 @@ int ProcessComCallback(void)
     if (comMgr.state.load() != STATE_MONITORING)
         return 0;
 
+    const ReadingForm &form = CurrentEdition().readings;
     bool usable = false;
     int start = FindInRx(';', 0, START_SPAN);
     if (start >= 0) {
@@ -131,7 +134,7 @@ int ProcessComCallback(void)
         switch (type.load()) {
         case REQ_TEMPERATURE:
             if (ReplyText(start, from, length)) {
-                float t = static_cast<float>(Low16(RxNumber(from, length))) / 10.0f;
+                float t = static_cast<float>(Low16(RxNumber(from, length))) / form.divisor1;
                 {
                     CmtLockGuard lock(lockHandle);
                     comMgr.temperature = t;
@@ -142,13 +145,14 @@ int ProcessComCallback(void)
             break;
         case REQ_HUMIDITY:
             if (ReplyText(start, from, length)) {
-                float h = ToFloat(RxNumber(from, length));
+                const double v = RxNumber(from, length);
+                float h = (form.cutReply2 ? static_cast<float>(Low16(v)) : ToFloat(v)) / form.divisor2;
                 {
                     CmtLockGuard lock(lockHandle);
                     comMgr.humidity = h;
                 }
                 StreamDataToFile();
-                if (--statusCountdown <= 0) {
+                if (form.statusRequests && --statusCountdown <= 0) {
                     statusCountdown = STATUS_EVERY;
                     type = REQ_STATUS;
                 } else {

@@ -128,6 +128,17 @@ struct PenScaleForm {
     bool upperFractional = false;
 };
 
+// How the two readings come in: the divisors of the recorder's numbers, and
+// the monitoring cycle's requests.
+struct ReadingForm {
+    float divisor1 = 10.0f;      // channel 1, a signed 16-bit number
+    float divisor2 = 1.0f;       // channel 2
+    bool cutReply2 = false;      // the reply handler takes channel 2 as signed 16 bits too
+    double queryPause = 0;       // QueryUnit: between the two readings
+    bool statusRequests = true;  // "st" after every fifth channel-2 answer
+    bool requestFailureEndsRun = true;  // a request that cannot be written ends the run
+};
+
 struct Edition {
     const char *programName;      // "zelkfosk"
     const char *panelFile;        // the main panel definition, "zelkfosk.uir"
@@ -153,6 +164,7 @@ struct Edition {
 
     // What the core functions take from the program where programs differ.
     HandshakeMap handshake;        // what FindUnit reads, and its pacing
+    ReadingForm readings;          // QueryUnit, the request timer and the reply handler
     float alarmDeadband = 0.5f;    // channel 1 (GetAlarmDeadband)
     float alarmDeadband2 = 3.0f;   // channel 2
     const char *findLabel = "F__IND";  // the GO button while no recorder is found

@@ -458,11 +458,14 @@ int QueryUnit(void)
     if (!SendCommand("at", 0) || !GetMsg() || !framedBody(body))
         return failed();
     // Outside monitoring the plot timer reads nothing, so no lock is needed.
-    comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / 10.0f;
+    const ReadingForm &form = CurrentEdition().readings;
+    comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / form.divisor1;
+    if (form.queryPause > 0)
+        Delay(form.queryPause);
 
     if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body))
         return failed();
-    comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr));
+    comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr)) / form.divisor2;
 
     SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
     SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));

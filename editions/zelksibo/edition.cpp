@@ -74,7 +74,7 @@ Edition makeSibo()
     e.link.commands = SiboCommands;
     e.link.startChar = ';';
     e.link.watchdogReload = 20;
-    e.link.processComCallback = ProcessComCallback;
+    e.link.processComCallback = ::ProcessComCallback;
     e.link.commLed = CommLed;
     e.about.title = "TELMARIS\xAE ZELK-SIBO Access";  // texts are Latin-1 bytes
     e.about.version = "1.01";
@@ -97,16 +97,15 @@ Edition makeSibo()
     e.chartLogTitle = "Report: Chart Data";
     e.logHeaderWithFirstLine = false;
     e.penScales = {100, 10, true};
+    e.readings = {100.0f, 10.0f, true, 0.5, false, false};
     e.userRescale = &USER_RESCALE;
     e.factoryRescale = &FACTORY_RESCALE;
 
     EditionFunctions &f = e.functions;
-    f.QueryUnit = QueryUnit;
     f.CheckCalibration = CheckCalibration;
     f.GetTempUnitStr = GetPhUnitStr;
     f.GetHumidityUnitStr = GetTempUnitStr;
     f.copySettingDefaults = copySettingDefaults;
-    f.RequestData = requestData;
     f.OpenRunLog = OpenDataToFile;
     f.RunStartLine = RunStartLine;
     f.CloseRunLog = ::LogtoFile;

@@ -1,50 +1,23 @@
-// The pH program's identification reading and monitoring cycle: pH and
-// temperature alternate without a status request, pH in hundredths and the
-// temperature in tenths; the pH chart has a fixed scale of 0 to 14.
+// The pH program's monitoring: the pH chart's fixed scale of 0 to 14, the
+// alarm notices and setpoint readouts of both channels, the temperature unit
+// and the start line of a run.
 #include "sibo.h"
 
-#include "alarms.h"
-#include "asynctimer.h"
-#include "chartlog.h"
 #include "charts.h"
-#include "command_names.h"
-#include "comms.h"
 #include "controls.h"
-#include "cycle.h"
 #include "device_record.h"
 #include "histbuf.h"
 #include "identify.h"
-#include "interface.h"
-#include "locks.h"
 #include "monitor.h"
-#include "stripchart.h"
-#include "utility.h"
 
 #include "../../ui/recorder_main_ids.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace sibo {
 
 namespace {
-
-constexpr int REPLY_SPAN = 50;
-constexpr float PH_DIVISOR = 100.0f;
-constexpr float TEMPERATURE_DIVISOR = 10.0f;
-constexpr double QUERY_PAUSE = 0.5;
-
-// The body of a framed reply up to its carriage return (in the first 50
-// bytes); false without one.
-bool framedBody(std::string &body)
-{
-    const int cr = FindInRx('\r', 0, REPLY_SPAN);
-    if (cr < 0)
-        return false;
-    body.assign(MsgRx.data(), static_cast<size_t>(cr));
-    return true;
-}
 
 const char *temperatureUnitLetter(void)
 {
@@ -67,98 +40,8 @@ void phReadout(int control, float value)
 
 } // namespace
 
-float PhFromText(const char *text)
-{
-    return static_cast<float>(Low16(std::strtod(text, nullptr))) / PH_DIVISOR;
-}
-
-float TemperatureFromText(const char *text)
-{
-    return static_cast<float>(Low16(std::strtod(text, nullptr))) / TEMPERATURE_DIVISOR;
-}
-
 const char *GetPhUnitStr(void) { return "pH"; }
 const char *GetTempUnitStr(void) { return temperatureUnitLetter(); }
-
-int QueryUnit(void)
-{
-    auto failed = [] {
-        comMgr.reopenPort = 1;
-        ::PollUnitCleanup(0);
-        return 0;
-    };
-    std::string body;
-    if (!SendCommand("at", 0) || !GetMsg() || !framedBody(body))
-        return failed();
-    // Outside monitoring the plot timer reads nothing, so no lock is needed.
-    comMgr.temperature = PhFromText(body.c_str());
-    Delay(QUERY_PAUSE);
-    if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body))
-        return failed();
-    // This reading is not cut to 16 bits.
-    comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr)) / TEMPERATURE_DIVISOR;
-    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
-    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));
-    return 1;
-}
-
-int requestData(int, int, int event, void *callbackData, int, int)
-{
-    if (event != EVENT_TIMER_TICK)
-        return 0;
-    const ComManager &rec = callbackData ? *static_cast<const ComManager *>(callbackData) : comMgr;
-    if (rec.state.load() != STATE_MONITORING)
-        return 0;
-    // A failed write has its popup from the link; a recorder that stays
-    // silent then ends the run through the receive watchdog.
-    SendCommand(type.load() == REQ_TEMPERATURE ? "at" : "ah", 0);
-    return 0;
-}
-
-int ProcessComCallback(void)
-{
-    if (comMgr.state.load() != STATE_MONITORING)
-        return 0;
-    bool usable = false;
-    const int start = FindInRx(';', 0, REPLY_SPAN);
-    int from = 0, length = 0;
-    if (start >= 0) {
-        switch (type.load()) {
-        case REQ_TEMPERATURE:
-            if (ReplyText(start, from, length)) {
-                const float ph = static_cast<float>(Low16(RxNumber(from, length))) / PH_DIVISOR;
-                {
-                    CmtLockGuard lock(lockHandle);
-                    comMgr.temperature = ph;
-                }
-                type = REQ_HUMIDITY;
-                usable = true;
-            }
-            break;
-        case REQ_HUMIDITY:
-            if (ReplyText(start, from, length)) {
-                const float t = static_cast<float>(Low16(RxNumber(from, length))) / TEMPERATURE_DIVISOR;
-                {
-                    CmtLockGuard lock(lockHandle);
-                    comMgr.humidity = t;
-                }
-                StreamDataToFile();
-                type = REQ_TEMPERATURE;
-                usable = true;
-            }
-            break;
-        default:
-            usable = true;  // nothing to store; the alarms are evaluated again
-            break;
-        }
-    }
-    if (!usable) {
-        CommLed(COMM_LED_WAIT);  // the next tick asks the same again
-        return 0;
-    }
-    ShowReadings();
-    return 0;
-}
 
 void ScaleChartPh(void)
 {

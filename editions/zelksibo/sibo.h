@@ -29,12 +29,7 @@ extern std::uint8_t calFlags;
 // The program's description, handed to the core by its main.
 const Edition &SiboEdition(void);
 
-// Identification and monitoring.
-int QueryUnit(void);
-int requestData(int reserved, int timerId, int event, void *callbackData, int eventData1,
-                int eventData2);
-int ProcessComCallback(void);
-void PollUnitCleanup(int mode);
+// Monitoring.
 void ScaleChartPh(void);
 void NotifyAlaramPh(int high);
 void UpdateLALQuartzPh(void);
@@ -45,10 +40,6 @@ const char *GetTempUnitStr(void);
 void ChangeUnits2(int unit);
 std::string RunStartLine(void);
 
-// The readings as the recorder sends them: a reply's number text, truncated
-// toward zero to a signed 16-bit value, then divided.
-float PhFromText(const char *text);
-float TemperatureFromText(const char *text);
 // A value in pH or degrees as the whole number it goes out as, times factor:
 // rounded to the nearest whole number.
 int WireValue(double value, int factor);

@@ -12,24 +12,6 @@
 
 namespace {
 
-TEST(SiboConversions, ReadingsAreSignedSixteenBitHundredthsAndTenths)
-{
-    struct Case {
-        const char *text;
-        float ph, temperature;
-    } cases[] = {
-        {"+0705", 7.05f, 70.5f}, {"-0012", -0.12f, -1.2f}, {"+0253", 2.53f, 25.3f},
-        {"0", 0.0f, 0.0f},       {"32767", 327.67f, 3276.7f}, {"32768", -327.68f, -3276.8f},  // 16 bits
-        {"12.9", 0.12f, 1.2f},   // truncated toward zero first
-        {"junk", 0.0f, 0.0f},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_FLOAT_EQ(sibo::PhFromText(c.text), c.ph);
-        EXPECT_FLOAT_EQ(sibo::TemperatureFromText(c.text), c.temperature);
-    }
-}
-
 TEST(SiboConversions, ValuesGoOutRoundedToTheNearestWholeNumber)
 {
     struct Case {

@@ -61,7 +61,7 @@ TEST_F(SiboTest, QueryReadsPhThenTemperatureHalfASecondApart)
     sim.sibo()->setPh(ph);
     sim.sibo()->setTemperature(t);
     const double t0 = unitsim::steadySeconds();
-    ASSERT_EQ(sibo::QueryUnit(), 1);
+    ASSERT_EQ(QueryUnit(), 1);
     EXPECT_GE(unitsim::steadySeconds() - t0, 0.5);
     EXPECT_EQ(wire(), (std::vector<std::string>{"at", "ah"}));
     EXPECT_FLOAT_EQ(comMgr.temperature, 7.05f);
@@ -83,12 +83,16 @@ TEST_F(SiboTest, ReplyHandlerTakesHundredthsThenTenthsAndRejectsShortBodies)
         {"+0012\r", REQ_TEMPERATURE, REQ_TEMPERATURE, 7.05f, 25.3f},  // no ';'
         {";-0012\r", REQ_TEMPERATURE, REQ_HUMIDITY, -0.12f, 25.3f},
         {";-0040\r", REQ_HUMIDITY, REQ_TEMPERATURE, -0.12f, -4.0f},
+        {";32768\r", REQ_TEMPERATURE, REQ_HUMIDITY, -327.68f, -4.0f},  // 16 bits, both channels
+        {";32768\r", REQ_HUMIDITY, REQ_TEMPERATURE, -327.68f, -3276.8f},
+        {";012.9\r", REQ_TEMPERATURE, REQ_HUMIDITY, 0.12f, -3276.8f},  // truncated toward zero first
+        {";+0253\r", REQ_HUMIDITY, REQ_TEMPERATURE, 0.12f, 25.3f},      // and no status request
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.line);
         type = s.typeBefore;
         SetRx(s.line);
-        sibo::ProcessComCallback();
+        ProcessComCallback();
         EXPECT_EQ(type.load(), s.typeAfter);
         EXPECT_FLOAT_EQ(comMgr.temperature, s.ph);
         EXPECT_FLOAT_EQ(comMgr.humidity, s.temperature);
@@ -117,7 +121,7 @@ TEST_F(SiboTest, AlarmsUseTheirOwnDeadbands)
         SCOPED_TRACE(s.line);
         type = s.request;
         SetRx(s.line);
-        sibo::ProcessComCallback();
+        ProcessComCallback();
         EXPECT_EQ(s.request == REQ_TEMPERATURE ? comMgr.highAlarm : comMgr.highAlarm2, s.alarm);
     }
     EXPECT_EQ(countLines(HIST_WARN, "High alarm reached: 7.00 pH"), 1);
@@ -125,7 +129,7 @@ TEST_F(SiboTest, AlarmsUseTheirOwnDeadbands)
     comMgr.highAlarmEnable = 0;
     type = REQ_TEMPERATURE;
     SetRx(";+0800\r");
-    sibo::ProcessComCallback();
+    ProcessComCallback();
     EXPECT_EQ(comMgr.highAlarm, 0) << "a disarmed alarm is not set";
 }
 
