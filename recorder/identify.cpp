@@ -325,18 +325,9 @@ bool ReadRegister(int address, char (&value)[20])
     return ParseRegisterValue(MsgRx.data(), MSG_RX_SIZE, value);
 }
 
-namespace core {
-int CheckPenScale(void)
+// Fields read before a failure keep their new values.
+void StorePenScales(const int scales[4], int n)
 {
-    auto failed = [] {
-        MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
-        return 0;
-    };
-    if (!send("ps", 0) || !GetMsg())
-        return failed();
-    int scales[4] = {0, 0, 0, 0};
-    const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
-    // Fields read before a failure keep their new values.
     const PenScaleForm &form = CurrentEdition().penScales;
     const int upperFactor = std::max(1, form.upperFactor);
     const int lowerFactor = std::max(1, form.lowerFactor);
@@ -352,6 +343,20 @@ int CheckPenScale(void)
         comMgr.lowerPenTop = scales[2] / lowerFactor;
     if (n > 3)
         comMgr.lowerPenBottom = scales[3] / lowerFactor;
+}
+
+namespace core {
+int CheckPenScale(void)
+{
+    auto failed = [] {
+        MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
+        return 0;
+    };
+    if (!send("ps", 0) || !GetMsg())
+        return failed();
+    int scales[4] = {0, 0, 0, 0};
+    const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
+    StorePenScales(scales, n);
     return n == 4 ? 1 : failed();
 }
 

@@ -169,15 +169,22 @@ const char *LowPointText(int channel)
     return channel == 1 ? "(4pH @ 25\xB0" "C)" : "(20\xB0" "C @ 107.8 ohms)";
 }
 
+bool OffsetFromReply(void)
+{
+    const int cr = FindInRx('\r', 0, REPLY_SPAN);
+    if (cr < 0)
+        return false;
+    offsetHundredths = Low16(RxNumber(0, cr));
+    std::snprintf(phRecord.phOffsetText.data(), phRecord.phOffsetText.size(), "%.2f", offsetHundredths / 100.0);
+    return true;
+}
+
 int CheckCalibration(void)
 {
-    const int cr = SendCommand("ofc", 0) && GetMsg() ? FindInRx('\r', 0, REPLY_SPAN) : -1;
-    if (cr < 0) {
+    if (!SendCommand("ofc", 0) || !GetMsg() || !OffsetFromReply()) {
         MyMessageBox("Warning", "pH offset could not be read properly!", 1, HIST_WARN);
         return 0;
     }
-    offsetHundredths = Low16(RxNumber(0, cr));
-    std::snprintf(phRecord.phOffsetText.data(), phRecord.phOffsetText.size(), "%.2f", offsetHundredths / 100.0);
     return 1;
 }
 

@@ -58,6 +58,10 @@ std::array<std::string, 8> HeaderLines(std::time_t start, std::time_t end, const
 
 // The pH offset and the calibration of the service page.
 int CheckCalibration(void);
+// The "ofc" reply in the receive buffer: the number before a carriage return
+// in its first 50 bytes, in hundredths, into phOffsetText; false without one
+// (the text is kept then).
+bool OffsetFromReply(void);
 void PasswordAccepted(void);
 int CalPass(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ChannelSelect(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
