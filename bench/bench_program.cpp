@@ -1,4 +1,5 @@
-// zelkfosk's own cost during a monitoring run: the share of one core it takes
+// A recorder program's own cost during a monitoring run (zelkfosk, and
+// zelksibo with its title banner scrolling): the share of one core it takes
 // and the memory it holds at its peak.
 //
 // Each case runs in a process of its own (this benchmark started again with
@@ -15,7 +16,9 @@
 //   1  the 1 hour chart time: a point on both charts every 0.1 s;
 //   2  the 32 day chart time: both charts hold a full frame (9920 points on
 //      each trace, 9921 per screen) before the window, and the plot timer is
-//      set to 0.1 s, so every point scrolls a full frame.
+//      set to 0.1 s, so every point scrolls a full frame;
+//   3  zelksibo at the 1 hour chart time: a point every 0.1 s, its chart log
+//      in localfile.txt, and its title banner scrolling on the idle events.
 #include "bench_report.h"
 
 #include "asynctimer.h"
@@ -30,6 +33,8 @@
 #include "unitsim.h"
 
 #include "recorder_main_ids.h"
+#include "chartlog.h"
+#include "sibo.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -66,11 +71,27 @@ struct Case {
     int number;
     const char *title;
     unsigned chartTime;  // CHRTT
+    const char *program = "zelkfosk";
+    double cpuGoal = CPU_GOAL_PERCENT;
 };
+
+void useFosk() { UseEdition(FoskEdition()); }
+void useSibo()
+{
+    UseEdition(sibo::SiboEdition());
+    SetChartLogHooks({sibo::SaveChart, sibo::ResetDataToFile});
+}
+
 const Case kCases[] = {
     {1, "0.1 s plot", 1},
     {2, "full 32-day frame", 32},
+    {3, "0.1 s plot, banner", 1, "zelksibo", 0.3},
 };
+
+bool isSibo(const Case &c)
+{
+    return std::strcmp(c.program, "zelksibo") == 0;
+}
 
 // ---- measuring the process itself --------------------------------------------
 
@@ -138,7 +159,7 @@ double statusMb(const char *key)
 
 // The registry store with all eight settings, so the program starts without
 // its "defaults" warning, on our COM number and chart time.
-bool writeSettings(unsigned chartTime)
+bool writeSettings(unsigned chartTime, const char *subKey)
 {
     const char *home = std::getenv("XDG_CONFIG_HOME");
     if (!home)
@@ -150,7 +171,7 @@ bool writeSettings(unsigned chartTime)
     char values[512];
     std::snprintf(values, sizeof values,
                   "Windows Registry Editor Version 5.00\r\n\r\n"
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\FOSK]\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\%s]\r\n"
                   "\"COM\"=dword:%08x\r\n"
                   "\"LOGTF\"=dword:00000001\r\n"
                   "\"CHRTT\"=dword:%08x\r\n"
@@ -159,7 +180,7 @@ bool writeSettings(unsigned chartTime)
                   "\"MAXIMIZE\"=dword:00000000\r\n"
                   "\"PEN1COLOR\"=dword:00ff0000\r\n"
                   "\"PEN2COLOR\"=dword:000000ff\r\n\r\n",
-                  unsigned(COM), chartTime);
+                  subKey, unsigned(COM), chartTime);
     out << values;
     return bool(out);
 }
@@ -199,12 +220,12 @@ void plotFullFrame()
 // One case, in this process; prints its figures as "key value" lines.
 int runCase(const Case &c, double seconds)
 {
-    if (!writeSettings(c.chartTime)) {
+    if (!writeSettings(c.chartTime, isSibo(c) ? "SIBO" : "FOSK")) {
         std::printf("error no registry store\n");
         return 1;
     }
     const std::set<int> before = threadIds();
-    unitsim::SimUnit sim;
+    unitsim::SimUnit sim(isSibo(c) ? "sibo" : "fosk");
     std::set<int> simThreads;
     for (int tid : threadIds())
         if (!before.count(tid))
@@ -215,8 +236,13 @@ int runCase(const Case &c, double seconds)
     }
     unitsim::Signal temp{22.5, 1.5, 120.0, 0.0, {}};
     unitsim::Signal hum{45.0, 5.0, 90.0, 0.0, {}};
-    sim.fosk()->setTemperature(temp);
-    sim.fosk()->setHumidity(hum);
+    if (isSibo(c)) {
+        sim.recorder()->setReading(1, unitsim::Signal{7.0, 0.5, 120.0, 0.0, {}});
+        sim.recorder()->setReading(2, temp);
+    } else {
+        sim.fosk()->setTemperature(temp);
+        sim.fosk()->setHumidity(hum);
+    }
     std::mutex txMutex;
     double lastTx = 0;
     sim.setTrace([&](const char *dir, const std::string &) {
@@ -311,7 +337,8 @@ int runCase(const Case &c, double seconds)
             if (comMgr.state.load() == STATE_IDLE && countAh() >= 1 && settled()) {
                 if (probe == 0)
                     probe = NewAsyncTimer(0.01, 1, 1, timerProbe, nullptr);
-                popups.push(VAL_NEW_FILE_SELECTED, logPath);
+                if (!isSibo(c))  // the pH program asks nothing at GO
+                    popups.push(VAL_NEW_FILE_SELECTED, logPath);
                 SimulateUserEvent(mainPanel, PANEL_GO, EVENT_COMMIT, 0, 0);
                 if (comMgr.state.load() != STATE_MONITORING) {
                     fail("GO did not start a run");
@@ -357,7 +384,7 @@ int runCase(const Case &c, double seconds)
     });
     runner->start();
 
-    UseEdition(FoskEdition());
+    (isSibo(c) ? useSibo : useFosk)();
     char name[] = "zelkfosk";
     char *argv[] = {name, nullptr};
     const int rc = RecorderMain(1, argv);
@@ -418,8 +445,8 @@ void BenchProgram(BenchReport &report, double seconds)
                     haveCpu = haveHwm = false;
             }
         }
-        report.addValue(std::string("zelkfosk CPU, ") + c.title, cpu, "%", CPU_GOAL_PERCENT, haveCpu);
-        report.addValue(std::string("zelkfosk VmHWM, ") + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
+        report.addValue(std::string(c.program) + " CPU, " + c.title, cpu, "%", c.cpuGoal, haveCpu);
+        report.addValue(std::string(c.program) + " VmHWM, " + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
         for (const std::string &note : notes)
             report.addNote(std::string(c.title) + ": " + note);
     }

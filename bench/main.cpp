@@ -22,6 +22,7 @@ void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
+void BenchSiboHandshake(BenchReport &report, int handshakes);
 
 namespace {
 const char kUsage[] =
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     BenchReport report;
     BenchLink(report, rounds);
     BenchRun(report, handshakes, runSeconds);
+    BenchSiboHandshake(report, handshakes);
     BenchProgram(report, programSeconds);
     BenchLaunch(report);
     report.print();
