@@ -23,6 +23,7 @@ void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
 void BenchSiboHandshake(BenchReport &report, int handshakes);
+void BenchBanner(BenchReport &report, double seconds);
 
 namespace {
 const char kUsage[] =
@@ -88,6 +89,7 @@ int main(int argc, char **argv)
     BenchSiboHandshake(report, handshakes);
     BenchProgram(report, programSeconds);
     BenchLaunch(report);
+    BenchBanner(report, 10);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

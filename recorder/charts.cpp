@@ -202,12 +202,6 @@ void ApplyChartScale(int chartCtrl, double min, double max)
     SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_MANUAL, min, max);
 }
 
-void SetChartYName(int chartCtrl, const char *name)
-{
-    if (StripChartWidget *chart = chartWidget(chartCtrl))
-        SetStripChartAttribute(chart, ATTR_YNAME, name);
-}
-
 namespace core {
 void ScaleChartTemp(void)
 {
@@ -251,28 +245,16 @@ void ChangeUnitsHum(int /*unit*/)
 }
 } // namespace core
 
+void SetChartYName(int chartControl, const char *name)
+{
+    if (StripChartWidget *chart = chartWidget(chartControl))
+        SetStripChartAttribute(chart, ATTR_YNAME, name);
+}
+
 void ScaleChartTemp(void) { EditionOr(&EditionFunctions::ScaleChartTemp, core::ScaleChartTemp)(); }
 void ScaleChartHum(void) { EditionOr(&EditionFunctions::ScaleChartHum, core::ScaleChartHum)(); }
 void ChangeUnitsTemp(int unit) { EditionOr(&EditionFunctions::ChangeUnitsTemp, core::ChangeUnitsTemp)(unit); }
 void ChangeUnitsHum(int unit) { EditionOr(&EditionFunctions::ChangeUnitsHum, core::ChangeUnitsHum)(unit); }
-
-int QuartzReadout(int panel, int /*control*/, int event, void * /*callbackData*/,
-                  int /*eventData1*/, int /*eventData2*/)
-{
-    switch (event) {
-    case EVENT_COMMIT:
-    case EVENT_LEFT_CLICK:
-    case EVENT_RIGHT_CLICK:
-    case EVENT_GOT_FOCUS:
-        // The unit texts stand over the readouts; keep them drawn in front.
-        SetCtrlAttribute(panel, PANEL_TEMP_UNIT, ATTR_ZPLANE_POSITION, 0);
-        SetCtrlAttribute(panel, PANEL_HUM_UNIT, ATTR_ZPLANE_POSITION, 0);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
 
 int ChartTime(int panel, int control, int event, void * /*callbackData*/, int /*eventData1*/,
               int /*eventData2*/)

@@ -1,6 +1,8 @@
 // Strip charts, chart times and the unit texts.
 #pragma once
 
+#include "services.h"
+
 #include <cstdint>
 
 enum ChartTimeCode : std::uint16_t {
@@ -39,14 +41,12 @@ void SetAxisLabels(void);
 // Clears a chart and sets its y axis to the range, with the plot timer held
 // so that no tick falls between the clear and the reset of the counts.
 void ApplyChartScale(int chartCtrl, double min, double max);
-// The y axis name of a chart of the main panel.
-void SetChartYName(int chartCtrl, const char *name);
+// The y-axis name of a chart of the main panel (PANEL_CHART1 or PANEL_CHART2).
+void SetChartYName(int chartControl, const char *name);
 void ScaleChartTemp(void);
 void ScaleChartHum(void);
 void ChangeUnitsTemp(int unit);
 void ChangeUnitsHum(int unit);
-int QuartzReadout(int panel, int control, int event, void *callbackData, int eventData1,
-                  int eventData2);
 int ChartTime(int panel, int control, int event, void *callbackData, int eventData1,
               int eventData2);
 int PrintChart(int panel, int control, int event, void *callbackData, int eventData1,

@@ -69,20 +69,6 @@ bool ReplyText(int start, int &from, int &length)
     return true;
 }
 
-void ShowReadings(void)
-{
-    const float t = GetTemp(), h = GetHumidity();
-    hysteresis(t, GetHal(), GetLal(), GetAlarmDeadband(), comMgr.highAlarmEnable,
-               comMgr.lowAlarmEnable, comMgr.highAlarm, comMgr.lowAlarm);
-    hysteresis(h, GetHal2(), GetLal2(), GetAlarmDeadband2(), comMgr.highAlarmEnable2,
-               comMgr.lowAlarmEnable2, comMgr.highAlarm2, comMgr.lowAlarm2);
-    CheckAlarms();
-    CheckAlarms2();
-    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(t));
-    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(h));
-    CommLed(COMM_LED_BLINK);
-}
-
 int StatusCountdown(void)
 {
     return statusCountdown;
@@ -182,10 +168,25 @@ int ProcessComCallback(void)
         CommLed(COMM_LED_WAIT);
         return 0;
     }
-
-    ShowReadings();
+    core::TakeReadings();
     return 0;
 }
+
+namespace core {
+void TakeReadings(void)
+{
+    const float t = ::GetTemp(), h = ::GetHumidity();
+    hysteresis(t, ::GetHal(), ::GetLal(), GetAlarmDeadband(), comMgr.highAlarmEnable,
+               comMgr.lowAlarmEnable, comMgr.highAlarm, comMgr.lowAlarm);
+    hysteresis(h, ::GetHal2(), ::GetLal2(), GetAlarmDeadband2(), comMgr.highAlarmEnable2,
+               comMgr.lowAlarmEnable2, comMgr.highAlarm2, comMgr.lowAlarm2);
+    CheckAlarms();
+    CheckAlarms2();
+    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(t));
+    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(h));
+    CommLed(COMM_LED_BLINK);
+}
+} // namespace core
 
 namespace core {
 int PlotData(int, int, int event, void *callbackData, int, int)

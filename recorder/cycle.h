@@ -8,10 +8,6 @@ int ProcessComCallback(void);
 // at `start` when the line is usable: its carriage return lies within the 50
 // bytes from the ';', with at least five characters before it.
 bool ReplyText(int start, int &from, int &length);
-// After a usable reply: both channels' alarms evaluated with the latest
-// readings (each with its deadband), the alarm indicators, both readouts and
-// the link LED.
-void ShowReadings(void);
 int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1,
              int eventData2);
 
@@ -25,6 +21,10 @@ const char *RequestMnemonic(int request);
 
 // The core's own versions, for a program's version to reuse.
 namespace core {
+// The steps after a usable reply: the alarm states on the readings (high
+// before low, channel 1 before 2, with the deadbands), the alarm checks, the
+// two readouts and the green link LED.
+void TakeReadings(void);
 int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1,
                 int eventData2);
 int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1,

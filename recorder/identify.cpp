@@ -332,8 +332,8 @@ void StorePenScales(const int scales[4], int n)
     const int upperFactor = std::max(1, form.upperFactor);
     const int lowerFactor = std::max(1, form.lowerFactor);
     auto upper = [&](int wire) {
-        return form.upperFractional ? static_cast<float>(wire) / static_cast<float>(upperFactor)
-                                    : static_cast<float>(wire / upperFactor);
+        return form.upperFractional ? static_cast<double>(wire) / upperFactor
+                                    : static_cast<double>(wire / upperFactor);
     };
     if (n > 0)
         comMgr.upperPenTop = upper(scales[0]);
@@ -415,9 +415,12 @@ int FindUnit(void)
     if (map.unitAddress > 0) {
         Delay(map.pause);
         char text[20];
-        if (ReadRegister(map.unitAddress, text))
+        bool read = ReadRegister(map.unitAddress, text);
+        if (read && map.unitRegister)
+            read = map.unitRegister(text);
+        else if (read)
             comMgr.*map.unitField = RegisterUnitCode(text);
-        else if (lost("Using default engineering units!"))
+        if (!read && lost(map.unitWarning))
             return handshakeFailed();
     }
     const std::span<const SetpointRegister> setpoints =
@@ -435,9 +438,11 @@ int FindUnit(void)
     ::CheckPenScale();
     if (recorderGone())
         return handshakeFailed();
-    ::CheckCalibration();
-    if (recorderGone())
-        return handshakeFailed();
+    if (map.readsCalibration) {
+        ::CheckCalibration();
+        if (recorderGone())
+            return handshakeFailed();
+    }
 
     ::ChangeUnitsTemp(comMgr.tempUnit);
     ::ChangeUnitsHum(comMgr.humUnit);
@@ -486,6 +491,8 @@ int QueryUnit(void) { return EditionOr(&EditionFunctions::QueryUnit, core::Query
 namespace core {
 float GetTemp(void) { return comMgr.temperature; }
 const char *GetTempUnitStr(void) { return comMgr.tempUnit == 1 ? UNIT_C : UNIT_F; }
+// The humidity reading's entry is the interface services' GetHumidity, which
+// reads it through the program description that UseEdition hands them.
 float GetHumidity(void) { return comMgr.humidity; }
 const char *GetHumidityUnitStr(void) { return UNIT_RH; }
 float GetLal(void) { return comMgr.lal; }
@@ -496,7 +503,6 @@ float GetHal2(void) { return comMgr.hal2; }
 
 float GetTemp(void) { return EditionOr(&EditionFunctions::GetTemp, core::GetTemp)(); }
 const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::GetTempUnitStr, core::GetTempUnitStr)(); }
-float GetHumidity(void) { return EditionOr(&EditionFunctions::GetHumidity, core::GetHumidity)(); }
 const char *GetHumidityUnitStr(void)
 {
     return EditionOr(&EditionFunctions::GetHumidityUnitStr, core::GetHumidityUnitStr)();

@@ -20,6 +20,7 @@ trap 'kill $sim 2>/dev/null || true' EXIT
 sleep 1
 case "$program" in
   zelkfosk) build/bin/zelkfosk ;;
+  zelkkelt) build/bin/zelkkelt ;;
   zelksibo) build/bin/zelksibo ;;
   devlink)  build/bin/devlink --com 1 ;;
   *) echo "unknown program: $program" >&2; exit 2 ;;
