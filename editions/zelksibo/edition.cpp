@@ -4,7 +4,7 @@
 
 #include "alarms.h"
 #include "chartlog.h"
-#include "command_table.h"
+#include "link_profiles.h"
 #include "cycle.h"
 #include "device_record.h"
 #include "identify.h"
@@ -71,14 +71,18 @@ Edition makeSibo()
     e.panelFile = "zelksibo.uir";
     e.registrySubKey = "SOFTWARE\\Korvo\\ZELK Access\\SIBO";
     e.defaultPassword = "tesko";
-    e.link.commands = SiboCommands;
-    e.link.startChar = ';';
-    e.link.watchdogReload = 20;
+    // The reporting link: a framed reply that does not come is a popup.
+    e.link = SiboLinkProfile();
     e.link.processComCallback = ::ProcessComCallback;
     e.link.commLed = CommLed;
     e.about.title = "TELMARIS\xAE ZELK-SIBO Access";  // texts are Latin-1 bytes
     e.about.version = "1.01";
     e.helpFile = "hdq4400_prgmr.hlp";
+    e.banner.format = "TELMARIS\xAE ZELK Access  _Version %s  -  ";
+    e.banner.tagLine = "www.telmaris.example  -  Every reading on record";
+    e.banner.width = 850;
+    e.banner.restart = 750;
+    e.banner.backColor = 0x000000;
     e.passwordAccepted = PasswordAccepted;
     e.startSound = "Get Ready.wav";
     e.brandedStartSound = "Get Ready.wav";
