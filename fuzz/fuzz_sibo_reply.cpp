@@ -72,7 +72,7 @@ void penScales()
     comMgr.upperPenTop = comMgr.upperPenBottom = -1.0f;
     StorePenScales(scales, n);
     if (n > 0)
-        check(comMgr.upperPenTop == static_cast<float>(scales[0]) / 100.0f);
+        check(comMgr.upperPenTop == static_cast<double>(scales[0]) / 100.0);
     if (n > 3)
         check(comMgr.lowerPenBottom == scales[3] / 10);
 }

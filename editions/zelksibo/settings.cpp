@@ -47,8 +47,8 @@ void repairRange(int panel, int control, int lowerCtrl, int upperCtrl, float gap
 void copySettingDefaults(void)
 {
     core::copySettingDefaults();
-    comMgr.upperPenTop = static_cast<float>(doubleValue(scaleTab, SCALETAB_UPPERTOP, 0));
-    comMgr.upperPenBottom = static_cast<float>(doubleValue(scaleTab, SCALETAB_UPPERBOTTOM, 0));
+    comMgr.upperPenTop = doubleValue(scaleTab, SCALETAB_UPPERTOP, 0);
+    comMgr.upperPenBottom = doubleValue(scaleTab, SCALETAB_UPPERBOTTOM, 0);
     comMgr.humUnit = static_cast<std::uint8_t>(intValue(genTab, GENTAB_HUMUNIT, 1));
     phRecord.calChannel = intValue(scaleTab, SCALETAB_CALCHANNEL, 1);
 }
@@ -58,8 +58,8 @@ int SettingsCB(int panel, int control, int event, void *callbackData, int eventD
     if (event != EVENT_COMMIT)
         return 0;
     ::SettingsCB(panel, control, event, callbackData, eventData1, eventData2);
-    SetCtrlVal(scaleTab, SCALETAB_UPPERTOP, static_cast<double>(comMgr.upperPenTop));
-    SetCtrlVal(scaleTab, SCALETAB_UPPERBOTTOM, static_cast<double>(comMgr.upperPenBottom));
+    SetCtrlVal(scaleTab, SCALETAB_UPPERTOP, comMgr.upperPenTop);
+    SetCtrlVal(scaleTab, SCALETAB_UPPERBOTTOM, comMgr.upperPenBottom);
     SetCtrlVal(scaleTab, SCALETAB_CALCHANNEL, phRecord.calChannel);
     SetCtrlVal(scaleTab, SCALETAB_HIGHTEXT, HighPointText(phRecord.calChannel));
     SetCtrlVal(scaleTab, SCALETAB_LOWTEXT, LowPointText(phRecord.calChannel));
