@@ -98,6 +98,9 @@ Edition makeSibo()
     e.alarmDeadband = 0.05f;
     e.alarmDeadband2 = 0.4f;
     e.manualRangeTitle = "Error";
+    // The process-signal program's memory download.
+    e.downloadWaitText = "Downloading recorder memory...";
+    e.downloadBeep = false;
     e.chartLogTitle = "Report: Chart Data";
     e.logHeaderWithFirstLine = false;
     e.penScales = {100, 10, true};
