@@ -37,6 +37,7 @@ const char kUsage[] =
     "                       (default 60, at least 5)\n"
     "  --help               prints this and runs nothing\n";
 } // namespace
+void BenchBanner(BenchReport &report, double seconds);
 
 int main(int argc, char **argv)
 {
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     BenchRun(report, handshakes, runSeconds);
     BenchProgram(report, programSeconds);
     BenchLaunch(report);
+    BenchBanner(report, 10);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

@@ -1,5 +1,6 @@
-// The temperature/humidity recorder's command table. A code is only an index
-// into the table: the mnemonic and its argument go on the wire.
+// The command tables of the programs. A code is only an index into its
+// table: the mnemonic and its argument go on the wire. Each table is numbered
+// from 1 in the order of its rows.
 #pragma once
 
 #include "comms.h"
@@ -32,3 +33,14 @@ enum FoskCommand : int {
 };
 
 extern const std::array<CommandRow, 21> FoskCommands;
+
+// The process-signal recorder's table: no status requests, "ip" at the end.
+extern const std::array<CommandRow, 20> KeltCommands;
+// The thermocouple recorder's table: the temperature/humidity table, then
+// the thermocouple type and the two-point calibration commands.
+extern const std::array<CommandRow, 28> MarnCommands;
+// The pH recorder's table: the process-signal table up to "mi", then the
+// type, calibration and pH offset commands.
+extern const std::array<CommandRow, 29> SiboCommands;
+// The wireless unit configurator's table.
+extern const std::array<CommandRow, 6> LumetraCommands;

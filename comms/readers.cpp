@@ -87,6 +87,12 @@ int GetPort(void)
     return GetFromPort(MSG_RX_SIZE);
 }
 
+int GetPort(float timeout)
+{
+    SetComTime(LinkPort(), timeout);
+    return GetFromPort(MSG_RX_SIZE);
+}
+
 int GetFromPort(int count)
 {
     const int port = LinkPort();

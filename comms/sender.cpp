@@ -52,6 +52,11 @@ int LinkPort(void)
     return device.comPort ? device.comPort->load() : 0;
 }
 
+double LinkWriteTimeout(void)
+{
+    return device.writeTimeout ? *device.writeTimeout : noTimeout;
+}
+
 std::atomic<std::uint8_t> &LinkWatchdog()
 {
     return device.rxWatchdog ? *device.rxWatchdog : noWatchdog;

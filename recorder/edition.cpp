@@ -1,12 +1,51 @@
 #include "edition.h"
 
+#include "../ui/zelkfosk_ids.h"
+#include "../ui/zelkfosk_main_ids.h"
 #include "command_table.h"
 #include "cycle.h"
 #include "monitor.h"
 #include "device_record.h"
+#include "startup.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 const Edition *current = nullptr;
+Program program;
+
+float recordHumidity(void) { return comMgr.humidity; }
+
+// What the interface services read of a recorder program.
+void handProgram(const Edition &e)
+{
+    program = Program{};
+    program.programName = e.programName;
+    program.panelFile = e.panelFile;
+    program.about = e.about;
+    if (program.about.panel <= 0) {
+        // The about panel that the recorder programs share.
+        program.about.panel = ABOUT;
+        const int lines[6] = {ABOUT_NOTICE, ABOUT_TITLE, ABOUT_FIRMWARE, ABOUT_VERSION, ABOUT_COPYRIGHT, 0};
+        std::copy(std::begin(lines), std::end(lines), program.about.lines);
+        program.about.hidden[0] = ABOUT_SPARE;
+    }
+    program.helpFile = e.helpFile;
+    program.startSound = e.startSound;
+    program.brandedStartSound = e.brandedStartSound;
+    program.banner = e.banner;
+    program.waitPanel = &magicmsg__;
+    program.waitText = MAGICMSG_TEXT;
+    program.branded = &np;
+    program.showHistory = &comMgr.showHistory;
+    program.firmwareInfo = comMgr.firmwareInfo;
+    program.humidity = recordHumidity;
+    program.unitLabels[0] = PANEL_TEMP_UNIT;
+    program.unitLabels[1] = PANEL_HUM_UNIT;
+    program.quitRoutine = QuitRoutine;
+    UseProgram(program);
+}
 
 Edition makeFosk()
 {
@@ -44,4 +83,10 @@ void UseEdition(const Edition &edition)
 {
     current = &edition;
     LinkSetup(edition.link, LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
+    handProgram(edition);
 }
+
+namespace {
+// Until a main hands over its edition, the services see this program's.
+[[maybe_unused]] const bool programHanded = (handProgram(FoskEdition()), true);
+} // namespace

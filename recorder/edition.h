@@ -5,20 +5,9 @@
 #pragma once
 
 #include "comms.h"
+#include "program.h"
 
 #include <cstdint>
-
-// The about box: its texts and where its lines go. Each line is centred in
-// the band [bandLeft, bandLeft + bandWidth) and then put at its top.
-struct AboutBox {
-    const char *notice = nullptr;        // first line; null keeps the panel file's text
-    const char *title = nullptr;         // title line
-    const char *brandedTitle = nullptr;  // title line while the branding switch is on; null = title
-    const char *version = nullptr;       // filled into "Software Version: %s"
-    int bandLeft = 170;
-    int bandWidth = 335;
-    int tops[5] = {100, 130, 160, 190, 220};  // notice, title, firmware, version, further control
-};
 
 struct Edition {
     const char *programName;      // "zelkfosk"
@@ -36,13 +25,15 @@ struct Edition {
     // on: the branded one while the branding switch is on.
     const char *startSound = "Get Ready.wav";
     const char *brandedStartSound = "Vuzaz Ividuz.wav";
+    TitleBanner banner;  // none unless the program has one
 };
 
 // The running program's description.
 const Edition &CurrentEdition(void);
 
-// Makes the description current and sets up the device link with it and
-// with the device record.
+// Makes the description current, sets up the device link with it and with
+// the device record, and hands the interface services the program's
+// description.
 void UseEdition(const Edition &edition);
 
 // The temperature/humidity program's description.

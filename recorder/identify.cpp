@@ -446,7 +446,6 @@ int QueryUnit(void)
 
 float GetTemp(void) { return comMgr.temperature; }
 const char *GetTempUnitStr(void) { return comMgr.tempUnit == 1 ? UNIT_C : UNIT_F; }
-float GetHumidity(void) { return comMgr.humidity; }
 const char *GetHumidityUnitStr(void) { return UNIT_RH; }
 float GetLal(void) { return comMgr.lal; }
 float GetHal(void) { return comMgr.hal; }

@@ -41,18 +41,11 @@ constexpr double SPLASH_FRAME_SECONDS = 0.0625;
 constexpr double PLOT_SECONDS = 0.1;     // until the chart time sets its own
 constexpr double REQUEST_SECONDS = 1.0;
 constexpr int HISTORY_TOP = 35, HISTORY_LEFT = 35;
-constexpr int BANNER_RESTART = 750;
 
 // AppTimer's own state, kept for the program's life.
 std::int8_t splashCountdown = 10;
 std::uint8_t blinkPhase = 0;
 std::uint8_t beepPhase = 0;
-
-// The scrolling banner of MainCallback; this program makes none.
-int offset = 0;
-int child = 0;
-int marquee = 0;
-int textLength = 0;
 
 bool panelsShown = false;
 bool quitting = false;
@@ -337,13 +330,6 @@ int AppTimer(int, int, int event, void *, int, int)
     return 0;
 }
 
-int QuitCB(int, int, int event, void *, int, int)
-{
-    if (event == EVENT_COMMIT)
-        QuitRoutine();
-    return 0;
-}
-
 void QuitRoutine(void)
 {
     if (quitting)
@@ -356,22 +342,4 @@ void QuitRoutine(void)
     StopPCSound();
     SetCtrlAttribute(mainPanel, PANEL_TIMER, ATTR_ENABLED, 0);
     QuitUserInterface(0);
-}
-
-int MainCallback(int, int, int event, void *, int, int)
-{
-    if (event != EVENT_IDLE)
-        return 0;
-    if (--offset <= -textLength)
-        offset = BANNER_RESTART;
-    SetCtrlAttribute(child, marquee, ATTR_LEFT, offset);
-    return 0;
-}
-
-short PlaySoundEx(const char *fileName, short async, short loop, short defaultSound, short interrupt)
-{
-    // No default sound is ever played here, so that flag changes nothing.
-    (void)defaultSound;
-    const int asynchronous = (loop || async) ? 1 : 0;
-    return static_cast<short>(PlayWaveFile(fileName, asynchronous, loop ? 1 : 0, interrupt ? 1 : 0));
 }

@@ -348,7 +348,7 @@ TEST_F(Settings, PortListTakesComDataOfTextValuesOnly)
     const size_t machine = SerialCommValues().size();  // the machine's own ports come first
     if (machine == 0) {
         // No port list at all: the list keeps its initial item.
-        EXPECT_EQ(DetectSerialPorts(), -1);
+        EXPECT_EQ(DetectSerialPorts(genTab, GENTAB_COM), -1);
         int n = 0;
         GetNumListItems(genTab, GENTAB_COM, &n);
         EXPECT_EQ(n, 1);
@@ -363,7 +363,7 @@ TEST_F(Settings, PortListTakesComDataOfTextValuesOnly)
     text("/dev/korvo-c", "com4");
     text("/dev/korvo-d", "ttyS9");
     text("/dev/korvo-e", "COM2");
-    ASSERT_EQ(DetectSerialPorts(), static_cast<int>(machine) + 3);
+    ASSERT_EQ(DetectSerialPorts(genTab, GENTAB_COM), static_cast<int>(machine) + 3);
     int n = 0;
     GetNumListItems(genTab, GENTAB_COM, &n);
     ASSERT_EQ(n, static_cast<int>(machine) + 3);
