@@ -22,6 +22,7 @@ void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
+void BenchBanner(BenchReport &report, double seconds);
 
 namespace {
 const char kUsage[] =
@@ -37,7 +38,6 @@ const char kUsage[] =
     "                       (default 60, at least 5)\n"
     "  --help               prints this and runs nothing\n";
 } // namespace
-void BenchBanner(BenchReport &report, double seconds);
 
 int main(int argc, char **argv)
 {

@@ -14,7 +14,7 @@ cmake --build build -j"$(nproc)"
 if [ "$program" = lumestart ]; then
   exec build/bin/lumestart
 fi
-build/bin/unitsim --com 1 &
+build/bin/unitsim --com 1 --edition "$([[ $program == zelk* ]] && echo "${program#zelk}" || echo fosk)" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 sleep 1

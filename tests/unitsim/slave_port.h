@@ -39,6 +39,12 @@ public:
     SlavePort &operator=(const SlavePort &) = delete;
 
     bool ok() const { return fd_ >= 0; }
+    // The line speed the program's end is set to.
+    bool setSpeed(speed_t speed)
+    {
+        termios t{};
+        return tcgetattr(fd_, &t) == 0 && cfsetspeed(&t, speed) == 0 && tcsetattr(fd_, TCSANOW, &t) == 0;
+    }
     int fd() const { return fd_; }
 
     bool write(const std::string &bytes)

@@ -1,5 +1,6 @@
 // The recorder's answers, judged the way the temperature/humidity program
 // judges them.
+#include "reply_pattern.h"
 #include "slave_port.h"
 #include "unitsim.h"
 
@@ -42,27 +43,6 @@ bool wordWithin(const std::string &reply, const std::string &word, size_t window
     };
     size_t at = lower(reply.substr(0, window)).find(lower(word));
     return at != std::string::npos && at + word.size() <= window;
-}
-
-// Whole-answer pattern: '#' a digit, '?' a digit or '-', '*' any run of
-// bytes other than CR, anything else itself.
-bool matches(const char *pat, const char *s)
-{
-    if (*pat == '\0')
-        return *s == '\0';
-    if (*pat == '*') {
-        for (const char *p = s;; ++p) {
-            if (matches(pat + 1, p))
-                return true;
-            if (*p == '\0' || *p == '\r')
-                return false;
-        }
-    }
-    if (*s == '\0')
-        return false;
-    bool digit = *s >= '0' && *s <= '9';
-    bool ok = *pat == '#' ? digit : *pat == '?' ? (digit || *s == '-') : *pat == *s;
-    return ok && matches(pat + 1, s + 1);
 }
 
 double temperatureOf(const std::string &reply)

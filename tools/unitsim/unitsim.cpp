@@ -41,6 +41,22 @@ std::string filler(int n)
     return s;
 }
 
+speed_t speedCode(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
+    }
+}
+
 int msUntil(double due, double now)
 {
     double ms = std::ceil((due - now) * 1000.0);
@@ -92,6 +108,18 @@ std::optional<Command> parseCommand(const std::string &line, const std::vector<C
 }
 
 SimUnit::SimUnit() : SimUnit(std::make_unique<FoskRecorder>()) {}
+
+namespace {
+std::unique_ptr<Model> recorderOrFosk(const std::string &edition)
+{
+    std::unique_ptr<Model> m = makeRecorder(edition);
+    if (!m)
+        m = std::make_unique<FoskRecorder>();
+    return m;
+}
+} // namespace
+
+SimUnit::SimUnit(const std::string &edition) : SimUnit(recorderOrFosk(edition)) {}
 
 SimUnit::SimUnit(std::unique_ptr<Model> model) : model_(std::move(model))
 {
@@ -199,9 +227,34 @@ bool SimUnit::slaveSettings(termios &out) const
     return master_ >= 0 && tcgetattr(master_, &out) == 0;
 }
 
+Recorder *SimUnit::recorder()
+{
+    return dynamic_cast<Recorder *>(model_.get());
+}
+
 FoskRecorder *SimUnit::fosk()
 {
     return dynamic_cast<FoskRecorder *>(model_.get());
+}
+
+KeltRecorder *SimUnit::kelt()
+{
+    return dynamic_cast<KeltRecorder *>(model_.get());
+}
+
+MarnRecorder *SimUnit::marn()
+{
+    return dynamic_cast<MarnRecorder *>(model_.get());
+}
+
+SiboRecorder *SimUnit::sibo()
+{
+    return dynamic_cast<SiboRecorder *>(model_.get());
+}
+
+WirelessUnit *SimUnit::wireless()
+{
+    return dynamic_cast<WirelessUnit *>(model_.get());
 }
 
 int SimUnit::attach(int comNumber)
@@ -423,7 +476,18 @@ void SimUnit::onLine(const std::string &line, double now)
         closePty();
         return;
     }
+    if (!atModelSpeed())
+        return; // garbage to a unit at another speed
     schedule(model_->answer(line), now);
+}
+
+bool SimUnit::atModelSpeed() const
+{
+    int baud = model_->lineSpeed();
+    termios t{};
+    if (baud == 0 || master_ < 0 || tcgetattr(master_, &t) != 0)
+        return true;
+    return cfgetospeed(&t) == speedCode(baud);
 }
 
 void SimUnit::schedule(const Reply &r, double now)
@@ -437,7 +501,7 @@ void SimUnit::schedule(const Reply &r, double now)
     if (pieces.empty())
         return;
     if (f.longBody > 0)
-        pieces = {Piece{pieces.front().at, ";" + filler(f.longBody) + "\r"}};
+        pieces = {Piece{pieces.front().at, model_->startChar() + filler(f.longBody) + "\r"}};
     if (f.dropCr)
         for (Piece &p : pieces)
             if (!p.bytes.empty() && p.bytes.back() == '\r')
