@@ -1,5 +1,5 @@
-// unitsim: a simulated recorder on a pseudo-terminal, listed as a COM port in
-// the registry store so that the programs find it by number.
+// unitsim: a simulated recorder or wireless unit on a pseudo-terminal, listed
+// as a COM port in the registry store so that the programs find it by number.
 #include "unitsim.h"
 
 #include <cctype>
@@ -22,8 +22,8 @@ namespace {
 
 const char *const kHelp =
     "Usage: unitsim [options]\n"
-    "Plays a recorder on a pseudo-terminal, lists it as COM<N> in the registry\n"
-    "store and answers the programs' commands until SIGINT or SIGTERM.\n"
+    "Plays a recorder (or a wireless unit) on a pseudo-terminal, lists it as COM<N>\n"
+    "in the registry store and answers the programs' commands until SIGINT or SIGTERM.\n"
     "Prints \"slave=<path>\" and \"com=<N>\" on start.\n"
     "\n"
     "  --com N               COM number to attach as (default 1; 0 = first free from 33)\n"

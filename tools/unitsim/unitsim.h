@@ -1,4 +1,5 @@
-// Simulated units: a recorder played on the master side of a pseudo-terminal.
+// Simulated units: a recorder of one of the editions (recorders.h) or a
+// wireless unit (wireless.h), played on the master side of a pseudo-terminal.
 //
 // A SimUnit owns one pseudo-terminal and one thread. The thread reads what the
 // program writes to the slave, splits it into command lines at CR, asks the
