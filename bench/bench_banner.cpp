@@ -47,8 +47,7 @@ double loopSeconds(double seconds)
 void BenchBanner(BenchReport &report, double seconds)
 {
     const Program before = CurrentProgram();
-    static Program program;
-    program = before;
+    Program program = before;
     program.about.version = "1.01";
     program.banner.format = "TELMARIS\xAE ZELK Access  _Version %s  -  ";
     program.banner.tagLine = "www.example.com  -  pH on paper, to the hundredth";

@@ -13,14 +13,13 @@
 
 namespace {
 const Edition *current = nullptr;
-Program program;
 
 float recordHumidity(void) { return comMgr.humidity; }
 
 // What the interface services read of a recorder program.
 void handProgram(const Edition &e)
 {
-    program = Program{};
+    Program program;
     program.programName = e.programName;
     program.panelFile = e.panelFile;
     program.about = e.about;

@@ -277,6 +277,7 @@ void ShowProgramPanels(void)
         return;
     panelsShown = true;
 
+    ShowTitleBanner(mainPanel);  // a program without a banner gets none
     blinks.set(BLINK_FIND);
     if (comMgr.maximize)
         SetPanelAttribute(mainPanel, ATTR_WINDOW_ZOOM, VAL_MAXIMIZE);

@@ -6,13 +6,13 @@
 #include "sound.h"
 
 namespace {
-const Program noProgram{};
-const Program *current = nullptr;
+// A copy: the caller's description may go.
+Program current;
 } // namespace
 
 void UseProgram(const Program &program)
 {
-    current = &program;
+    current = program;
     SetHistoryWording(program.historyWording);
     SetHistoryHideHook(AppHideHistory);
     RegisterCallback("VersionCB", static_cast<CtrlCallbackPtr>(VersionCB));
@@ -25,7 +25,7 @@ void UseProgram(const Program &program)
 
 const Program &CurrentProgram(void)
 {
-    return current ? *current : noProgram;
+    return current;
 }
 
 int QuitCB(int, int, int event, void *, int, int)

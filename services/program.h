@@ -62,8 +62,9 @@ struct Program {
     void (*quitRoutine)(void) = nullptr; // run by the Quit button
 };
 
-// Makes the description current: the services read it from now on, the
-// history takes its wording and hide hook, and the services' callbacks are
-// registered by name. The description must live as long as the program.
+// Makes (a copy of) the description current: the services read it from now
+// on, the history takes its wording and hide hook, and the services'
+// callbacks are registered by name. The texts and the state it points to
+// must live as long as the program.
 void UseProgram(const Program &program);
 const Program &CurrentProgram(void);
