@@ -8,6 +8,8 @@
 // error popup.
 #pragma once
 
+#include "serial.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -69,6 +71,19 @@ int GetFromPort(int count);
 void Event_Char_Detect_Func(int port, int eventMask, void *callbackData);
 void commMessageBox(const char *title, int status, char log);
 
+// The hold of the port's lock under which a framed or raw reader reads (a
+// program's own reader too): it sets the time-out that GetMsg or GetPort
+// handed to the reader, so that the time-out and the reads go together. A
+// reader gives the hold back before it shows a popup.
+class LinkReadHold {
+public:
+    explicit LinkReadHold(int port);
+    LinkReadHold(const LinkReadHold &) = delete;
+    LinkReadHold &operator=(const LinkReadHold &) = delete;
+private:
+    ComPortLock lock_;
+};
+
 // The framed reader's work on the bytes it has read, one byte at a time, so
 // that it can be checked without a port. The start character is looked for
 // in the first 50 bytes (each stored at index 0 of the buffer), then the body
@@ -107,3 +122,13 @@ int BuildCommandLine(int code, float value, std::array<char, MSG_TX_SIZE> &line)
 int LinkPort(void);
 // The write time-out the link sets before each command line.
 double LinkWriteTimeout(void);
+
+// One command line on its way out, as every writer sends it: both queues
+// emptied, pending events processed without the port's lock, then the line
+// written under the write time-out.
+struct LineWrite {
+    int written = 0;
+    int inFlush = 0, outFlush = 0;
+    int writeError = 0;
+};
+LineWrite WriteLineToPort(const char *line, int length);

@@ -30,24 +30,13 @@ namespace reportinglink {
 
 int SendMsgToPort(const char *line, int length)
 {
-    const int port = LinkPort();
-    int written, writeError;
-    {
-        // One write at a time against the readers of the other thread; the
-        // popup comes after the lock is given back.
-        ComPortLock lock(port);
-        SetComTime(port, LinkWriteTimeout());
-        FlushInQ(port);
-        FlushOutQ(port);
-        ProcessSystemEvents();
-        written = ComWrt(port, line, length);
-        writeError = ReturnRS232Err();
-    }
-    if (written != length) {
+    // The flushes' results do not count here: only what was written.
+    const LineWrite w = WriteLineToPort(line, length);
+    if (w.written != length) {
         SetMouseCursor(VAL_RESET_CURSOR);
-        showError("Error", statusOf(writeError, written), 1);
+        showError("Error", statusOf(w.writeError, w.written), 1);
     }
-    return written;
+    return w.written;
 }
 
 int GetMsgFromPort(int maxLen)
@@ -59,7 +48,7 @@ int GetMsgFromPort(int maxLen)
     FrameStep step = FrameStep::More;
     int failed = 1, readError = 0;
     {
-        ComPortLock lock(port);
+        LinkReadHold hold(port);
         MsgRx.fill(0);
         while (step == FrameStep::More) {
             char byte = 0;

@@ -26,6 +26,7 @@
 #include "panels.h"
 #include "run_end.h"
 #include "serial.h"
+#include "signals.h"
 #include "sound.h"
 #include "stripchart.h"
 #include "utility.h"
@@ -206,6 +207,7 @@ void shutDown()
     CmtDiscardLock(lockHandle);
     lockHandle = 0;
     CloseCom(comMgr.comPort);
+    RemoveQuitSignals();
     CloseCVIRTE();
 }
 
@@ -238,6 +240,9 @@ int RecorderMain(int, char **argv)
     historyHandle = loadOrZero(0, "history.uir", HISTORY);
     if (!historyHandle)
         return -1;
+    // Logout, shutdown and Ctrl+C quit as the close box does, so that the
+    // settings and the event history are kept.
+    InstallQuitSignals(QuitRoutine);
     magicmsg__ = loadOrZero(mainPanel, file, MAGICMSG);
     intro = loadOrZero(0, file, SPLASH);
     settingsPanel = loadOrZero(0, file, SETTINGS);
