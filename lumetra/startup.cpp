@@ -14,6 +14,7 @@
 #include "serial.h"
 #include "services.h"
 #include "settings.h"
+#include "signals.h"
 #include "sound.h"
 #include "unit_controls.h"
 
@@ -149,6 +150,9 @@ int LumetraMain(int, char **argv)
         historyHandle = 0;
         return -1;
     }
+    // Logout, shutdown and Ctrl+C quit as the close box does, so that the
+    // settings and the event log are kept.
+    InstallQuitSignals(QuitRoutine);
     magicmsg__ = loadOrZero(mainPanel, MAGICMSG);
     intro = loadOrZero(0, SPLASH);
     settingsPanel = loadOrZero(0, SETTINGS);
@@ -181,6 +185,7 @@ int LumetraMain(int, char **argv)
     mainPanel = 0;
     magicmsg__ = 0;  // a child of the main panel, gone with it
     CloseCom(comMgr.comPort);
+    RemoveQuitSignals();
     CloseCVIRTE();
     return 0;
 }

@@ -20,7 +20,8 @@ APP_PID=""
 failures=0
 
 cleanup() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+    # A program still running here did not quit: TERM would ask it to.
+    [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null
     [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null
     wait 2>/dev/null
     if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then

@@ -2,6 +2,7 @@
 #include "lumetra_fixture.h"
 
 #include "registry.h"
+#include "services.h"
 #include "settings.h"
 
 namespace {
@@ -99,6 +100,43 @@ TEST_F(Registry, QuitWritesExactlyTheThreeValues)
     GetStartUpParms();
     EXPECT_EQ(comMgr.comPort, 12);
     EXPECT_EQ(comMgr.showHistory, 0);
+    EXPECT_EQ(popups.count(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LumetraPanels, EveryConstantNamesAnObjectOfItsPanel)
+{
+    setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
+    std::string missing;
+    EXPECT_EQ(CheckPanelIds("lumetra.uir", &missing), 0) << missing;
+}
+
+// The splash lasts 11 interface-timer ticks; then the program panels come
+// up, the port opens at 115200 and the unit is identified and read.
+TEST_F(LumetraTest, SplashGivesWayToTheProgramPanelsOnTheEleventhTick)
+{
+    intro = LoadPanel(0, "lumetra.uir", SPLASH);
+    ASSERT_GT(intro, 0);
+    auto tick = [] { AppTimer(mainPanel, PANEL_TIMER, EVENT_TIMER_TICK, nullptr, 0, 0); };
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_GT(intro, 0);
+    EXPECT_TRUE(sim.commands().empty());
+    tick();
+    EXPECT_EQ(intro, 0);
+    EXPECT_EQ(sim.commands(), (std::vector<std::string>{"vr", "rd"}));
+    EXPECT_EQ(comMgr.linkOk, 1);
+    EXPECT_EQ(countLines(HIST_STAT, "Program started!"), 1);
+    EXPECT_EQ(title(), "LUMETRA Configurator - [Transmitter]");
+    BannerState banner = TitleBannerState();
+    EXPECT_GT(banner.child, 0);
+    EXPECT_GT(banner.textLength, 0);
+    int visible = -1;
+    GetPanelAttribute(historyHandle, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 0);  // showHistory 0: hidden, the start still logged
     EXPECT_EQ(popups.count(), 0u);
 }
 
