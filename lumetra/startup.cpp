@@ -67,7 +67,7 @@ Program lumetraProgram()
     p.brandedStartSound = "Get Ready.wav";
     p.historyWording = logWording();
     p.banner.format = "TELMARIS\xAE  LUMETRA Configurator  _Version %s  -  ";
-    p.banner.tagLine = "Wireless temperature and humidity, set up in a minute";
+    p.banner.tagLine = "Wireless transmitters and receivers";
     p.banner.width = 350;
     p.banner.restart = 400;
     p.waitPanel = &magicmsg__;
