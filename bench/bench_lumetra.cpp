@@ -3,7 +3,7 @@
 // simulated transmitter, and the configurator's share of a core while its
 // title banner scrolls.
 //
-// "rd" is read raw for the Part's full 0.1 s (the reader waits out its
+// "rd" is read raw for its full 0.1 s (the reader waits out its
 // time-out unless 300 bytes come), so its round trip is that time-out and
 // the exchange; "vr" ends at the frame's carriage return.
 #include "bench_report.h"
