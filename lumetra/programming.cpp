@@ -6,6 +6,7 @@
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
+#include "panel_values.h"
 #include "popups.h"
 #include "protocol.h"
 #include "services.h"
@@ -51,13 +52,6 @@ void program(const Step &step, int value)
         MyMessageBox("Warning", step.warning, 0, 0);
 }
 
-int intValue(int panel, int control)
-{
-    int v = 0;
-    GetCtrlVal(panel, control, &v);
-    return v;
-}
-
 } // namespace
 
 int ProgramCB(int, int, int event, void *, int, int)
@@ -86,21 +80,21 @@ int ReadCB(int, int, int event, void *, int, int)
 int IntervalSelect(int panel, int control, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        comMgr.itx = intValue(panel, control);
+        comMgr.itx = CtrlInt(panel, control);
     return 0;
 }
 
 int FreqSelect(int panel, int control, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        comMgr.chn = intValue(panel, control);
+        comMgr.chn = CtrlInt(panel, control);
     return 0;
 }
 
 int SIDSelect(int panel, int control, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        comMgr.sid = intValue(panel, control);
+        comMgr.sid = CtrlInt(panel, control);
     return 0;
 }
 
@@ -108,7 +102,7 @@ int DIDSelect(int panel, int control, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    const int v = intValue(panel, control);
+    const int v = CtrlInt(panel, control);
     if (v != 0)
         comMgr.did = v;
     else if (ConfirmPopup("Warning", BROADCAST_QUESTION))

@@ -5,6 +5,7 @@
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
+#include "panel_values.h"
 #include "histbuf.h"
 #include "interface.h"
 #include "panels.h"
@@ -17,13 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-int intValue(int panel, int control)
-{
-    int v = 0;
-    GetCtrlVal(panel, control, &v);
-    return v;
-}
 
 void logInfo(const char *text)
 {
@@ -106,10 +100,10 @@ int SettingsOkCB(int panel, int, int event, void *, int, int)
     SetInputMode(panel, VAL_ALL_OBJECTS, 0);
     ProcessSystemEvents();
 
-    const int port = intValue(panel, SETTINGS_COM);
-    const int sound = intValue(panel, SETTINGS_SOUND);
-    const int unit = intValue(panel, SETTINGS_TEMPUNIT);
-    comMgr.showHistory = intValue(panel, SETTINGS_HISTORY);
+    const int port = CtrlInt(panel, SETTINGS_COM);
+    const int sound = CtrlInt(panel, SETTINGS_SOUND);
+    const int unit = CtrlInt(panel, SETTINGS_TEMPUNIT);
+    comMgr.showHistory = CtrlInt(panel, SETTINGS_HISTORY);
 
     if (port != comMgr.comPort.load()) {
         CloseCom(comMgr.comPort);

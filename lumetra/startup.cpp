@@ -6,6 +6,7 @@
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
+#include "panel_values.h"
 #include "histbuf.h"
 #include "interface.h"
 #include "link_profiles.h"
@@ -96,14 +97,6 @@ int loadOrZero(int parent, int id)
     return handle > 0 ? handle : 0;
 }
 
-int intValue(int panel, int control)
-{
-    int v = 0;
-    if (panel > 0)
-        GetCtrlVal(panel, control, &v);
-    return v;
-}
-
 void startSplash()
 {
     const int animation = AnimateCtrl_ConvertFromPictRing(intro, SPLASH_PICTURE);
@@ -158,10 +151,10 @@ int LumetraMain(int, char **argv)
     settingsPanel = loadOrZero(0, SETTINGS);
 
     // The panel definitions hold the defaults.
-    comMgr.comPort = intValue(settingsPanel, SETTINGS_COM);
-    comMgr.sound = intValue(settingsPanel, SETTINGS_SOUND);
-    comMgr.showHistory = intValue(settingsPanel, SETTINGS_HISTORY);
-    comMgr.itx = intValue(mainPanel, PANEL_ITX);
+    comMgr.comPort = CtrlInt(settingsPanel, SETTINGS_COM);
+    comMgr.sound = CtrlInt(settingsPanel, SETTINGS_SOUND);
+    comMgr.showHistory = CtrlInt(settingsPanel, SETTINGS_HISTORY);
+    comMgr.itx = CtrlInt(mainPanel, PANEL_ITX);
     if (settingsPanel)
         DiscardPanel(settingsPanel);
     settingsPanel = 0;
