@@ -29,7 +29,7 @@
 #include "stripchart.h"
 #include "unitsim.h"
 
-#include "zelkfosk_main_ids.h"
+#include "recorder_main_ids.h"
 
 #include <QCoreApplication>
 #include <QTimer>

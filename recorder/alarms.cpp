@@ -4,10 +4,11 @@
 
 #include "controls.h"
 #include "device_record.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "identify.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 
 #include <cstdio>
 
@@ -70,14 +71,15 @@ void CheckAlarms2(void)
     check(comMgr.lowAlarm2, lowAlarmNotified2, 0, NotifyAlaram2, ClearAlarm2);
 }
 
+namespace core {
 void NotifyAlaram(int high)
 {
     char text[96];
     const char *unit = comMgr.tempUnit == 1 ? "C" : "F";
     if (high == 1)
-        std::snprintf(text, sizeof text, "High alarm reached: %.1f %s", GetHal(), unit);
+        std::snprintf(text, sizeof text, "High alarm reached: %.1f %s", ::GetHal(), unit);
     else
-        std::snprintf(text, sizeof text, "Low alarm reached: %.1f %s", GetLal(), unit);
+        std::snprintf(text, sizeof text, "Low alarm reached: %.1f %s", ::GetLal(), unit);
     reached(high == 1 ? PANEL_ALM_TH : PANEL_ALM_TL, text);
 }
 
@@ -85,11 +87,15 @@ void NotifyAlaram2(int high)
 {
     char text[96];
     if (high == 1)
-        std::snprintf(text, sizeof text, "High alarm reached: %.0f%s", GetHal2(), "%");
+        std::snprintf(text, sizeof text, "High alarm reached: %.0f%s", ::GetHal2(), "%");
     else
-        std::snprintf(text, sizeof text, "Low alarm reached: %.0f%s", GetLal2(), "%");
+        std::snprintf(text, sizeof text, "Low alarm reached: %.0f%s", ::GetLal2(), "%");
     reached(high == 1 ? PANEL_ALM_HH : PANEL_ALM_HL, text);
 }
+} // namespace core
+
+void NotifyAlaram(int high) { EditionOr(&EditionFunctions::NotifyAlaram, core::NotifyAlaram)(high); }
+void NotifyAlaram2(int high) { EditionOr(&EditionFunctions::NotifyAlaram2, core::NotifyAlaram2)(high); }
 
 void ClearAlarm(int high)
 {
@@ -101,22 +107,29 @@ void ClearAlarm2(int high)
     cleared(high == 1 ? PANEL_ALM_HH : PANEL_ALM_HL, high);
 }
 
+namespace core {
 void UpdateLALQuartz(void)
 {
-    temperatureReadout(PANEL_SP_TL, GetLal());
+    temperatureReadout(PANEL_SP_TL, ::GetLal());
 }
 
 void UpdateHALQuartz(void)
 {
-    temperatureReadout(PANEL_SP_TH, GetHal());
+    temperatureReadout(PANEL_SP_TH, ::GetHal());
 }
 
 void UpdateLALQuartz2(void)
 {
-    humidityReadout(PANEL_SP_HL, GetLal2());
+    humidityReadout(PANEL_SP_HL, ::GetLal2());
 }
 
 void UpdateHALQuartz2(void)
 {
-    humidityReadout(PANEL_SP_HH, GetHal2());
+    humidityReadout(PANEL_SP_HH, ::GetHal2());
 }
+} // namespace core
+
+void UpdateLALQuartz(void) { EditionOr(&EditionFunctions::UpdateLALQuartz, core::UpdateLALQuartz)(); }
+void UpdateHALQuartz(void) { EditionOr(&EditionFunctions::UpdateHALQuartz, core::UpdateHALQuartz)(); }
+void UpdateLALQuartz2(void) { EditionOr(&EditionFunctions::UpdateLALQuartz2, core::UpdateLALQuartz2)(); }
+void UpdateHALQuartz2(void) { EditionOr(&EditionFunctions::UpdateHALQuartz2, core::UpdateHALQuartz2)(); }

@@ -11,3 +11,11 @@ void UpdateLALQuartz(void);
 void UpdateHALQuartz(void);
 void UpdateLALQuartz2(void);
 void UpdateHALQuartz2(void);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+void UpdateLALQuartz(void);
+void UpdateHALQuartz(void);
+void UpdateLALQuartz2(void);
+void UpdateHALQuartz2(void);
+} // namespace core

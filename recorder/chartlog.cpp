@@ -3,10 +3,11 @@
 // and rewritten with the end time when the run ends.
 #include "chartlog.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "fileio.h"
 #include "histbuf.h"
 #include "identify.h"
@@ -31,13 +32,15 @@ namespace {
 
 const char kRule[] = "-------------------------------------------";    // 43 hyphens
 const char kPadding[] = "                                           ";  // 43 blanks
-const char kReportTitle[] = "Report: ZELK-FOSK Chart Data";
 
 int startHeaderWritten = 0;
 std::array<char, 76> stamp1{};
 std::array<char, 76> stamp2{};
 std::array<char, 52> response{};
 std::array<char, 100> label{};
+// The column heading, long enough for two unit texts of 29 characters in a
+// program's heading, so that it is written whole.
+std::array<char, 160> heading{};
 std::array<char, 1024> buf{};
 // Set by the first failed write of the open file: the user has been told,
 // once for the file. The lines that follow are still tried, so that a disk
@@ -88,14 +91,8 @@ void readIntervalLine()
 // changed on the recorder since the last handshake shows in the heading.
 void formatColumnHeading()
 {
-    std::snprintf(label.data(), label.size(), "                 TEMPERATURE(%s)     HUMIDITY(%s)",
-                  GetTempUnitStr(), GetHumidityUnitStr());
-}
-
-void formatDataLine(const std::tm &tm, double temperature, double humidity)
-{
-    std::snprintf(buf.data(), buf.size(), "%d/%d %02d:%02d:%02d     %.1f  \t\t\t%.1f", tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, temperature, humidity);
+    std::snprintf(heading.data(), heading.size(), CurrentEdition().chartLogHeading, GetTempUnitStr(),
+                  GetHumidityUnitStr());
 }
 
 // atClose: the error came when the finished log was closed (a network
@@ -166,13 +163,13 @@ bool writeHeader(std::time_t start)
     std::snprintf(stamp2.data(), stamp2.size(), "Log end time:     %s", "");
     formatColumnHeading();
     if (!appendLines({{kRule, -1},
-                      {kReportTitle, -1},
+                      {CurrentEdition().chartLogTitle, -1},
                       {stamp1.data(), withoutLastChar(stamp1)},
                       {stamp2.data(), withoutLastChar(stamp2)},
                       {response.data(), -1},
                       {kRule, -1},
                       {kPadding, -1},
-                      {label.data(), -1},
+                      {heading.data(), -1},
                       {" ", -1}}))
         return false;
     startHeaderWritten = 1;
@@ -192,7 +189,7 @@ void rewriteHeader()
     }
     long written = 0;
     putLines({{kRule, -1},
-              {kReportTitle, -1},
+              {CurrentEdition().chartLogTitle, -1},
               {stamp1.data(), withoutLastChar(stamp1)},
               {stamp2.data(), withoutLastChar(stamp2)},
               {response.data(), -1},
@@ -202,10 +199,18 @@ void rewriteHeader()
 
 } // namespace
 
+namespace core {
 std::string ChartLogDataLine(const std::tm &when, double temperature, double humidity)
 {
-    formatDataLine(when, temperature, humidity);
+    std::snprintf(buf.data(), buf.size(), "%d/%d %02d:%02d:%02d     %.1f  \t\t\t%.1f", when.tm_mon + 1,
+                  when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec, temperature, humidity);
     return buf.data();
+}
+} // namespace core
+
+std::string ChartLogDataLine(const std::tm &when, double reading1, double reading2)
+{
+    return EditionOr(&EditionFunctions::ChartLogDataLine, core::ChartLogDataLine)(when, reading1, reading2);
 }
 
 std::string ChartLogTime(std::time_t t)
@@ -289,11 +294,11 @@ void StreamDataToFile(void)
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    formatDataLine(tm, GetTemp(), GetHumidity());
+    const std::string line = ChartLogDataLine(tm, GetTemp(), GetHumidity());
     // The log starts with its first data line.
     if (!startHeaderWritten && !writeHeader(now))
         return;
-    if (!appendLines({{buf.data(), -1}}))
+    if (!appendLines({{line.c_str(), -1}}))
         return;
     // The start and end times are those of the first and the last line that
     // are really in the file.

@@ -29,3 +29,8 @@ std::string ChartLogDataLine(const std::tm &when, double temperature, double hum
 // The 24-character time of the header lines: the C library's asctime form
 // of the local time, without its line feed.
 std::string ChartLogTime(std::time_t t);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+std::string ChartLogDataLine(const std::tm &when, double temperature, double humidity);
+} // namespace core

@@ -2,12 +2,13 @@
 // labels, y scaling, the unit texts and printing a chart.
 #include "charts.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 #include "alarms.h"
 #include "asynctimer.h"
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "identify.h"
 #include "interface.h"
@@ -193,9 +194,10 @@ void SetAxisLabels(void)
         SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_INTERVAL, row->plotInterval);
 }
 
+namespace core {
 void ScaleChartTemp(void)
 {
-    const float values[3] = {GetTemp(), GetLal(), GetHal()};
+    const float values[3] = {::GetTemp(), ::GetLal(), ::GetHal()};
     comMgr.chartMax = *std::max_element(values, values + 3) + 25.0f;
     comMgr.chartMin = *std::min_element(values, values + 3) - 25.0f;
     PlotTimerHold hold;
@@ -230,8 +232,8 @@ void ChangeUnitsTemp(int unit)
 
 void ChangeUnitsHum(int /*unit*/)
 {
-    UpdateLALQuartz2();
-    UpdateHALQuartz2();
+    ::UpdateLALQuartz2();
+    ::UpdateHALQuartz2();
     SetCtrlVal(mainPanel, PANEL_HUM_UNIT, "%RH");
     if (StripChartWidget *chart = chartWidget(PANEL_CHART2))
         SetStripChartAttribute(chart, ATTR_YNAME, "Humidity (%RH)");
@@ -240,6 +242,12 @@ void ChangeUnitsHum(int /*unit*/)
     std::snprintf(line, sizeof line, "Global humidity units: %s", "%RH");
     SendStat(HIST_INFO, line, 0, 0);
 }
+} // namespace core
+
+void ScaleChartTemp(void) { EditionOr(&EditionFunctions::ScaleChartTemp, core::ScaleChartTemp)(); }
+void ScaleChartHum(void) { EditionOr(&EditionFunctions::ScaleChartHum, core::ScaleChartHum)(); }
+void ChangeUnitsTemp(int unit) { EditionOr(&EditionFunctions::ChangeUnitsTemp, core::ChangeUnitsTemp)(unit); }
+void ChangeUnitsHum(int unit) { EditionOr(&EditionFunctions::ChangeUnitsHum, core::ChangeUnitsHum)(unit); }
 
 int ChartTime(int panel, int control, int event, void * /*callbackData*/, int /*eventData1*/,
               int /*eventData2*/)

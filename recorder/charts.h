@@ -51,3 +51,11 @@ int UnitSelect(int panel, int control, int event, void *callbackData, int eventD
 int UnitSelect2(int panel, int control, int event, void *callbackData, int eventData1,
                 int eventData2);
 int ModeCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+void ScaleChartTemp(void);
+void ScaleChartHum(void);
+void ChangeUnitsTemp(int unit);
+void ChangeUnitsHum(int unit);
+} // namespace core

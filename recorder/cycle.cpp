@@ -7,15 +7,17 @@
 #include "asynctimer.h"
 #include "chartlog.h"
 #include "charts.h"
+#include "command_names.h"
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
+#include "edition.h"
 #include "identify.h"
 #include "locks.h"
 #include "monitor.h"
 #include "stripchart.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 
 #include <cstdlib>
 
@@ -74,6 +76,18 @@ int StatusCountdown(void)
     return statusCountdown;
 }
 
+const char *RequestMnemonic(int request)
+{
+    switch (request) {
+    case REQ_TEMPERATURE: return "at";
+    case REQ_HUMIDITY: return "ah";
+    case REQ_STATUS: return "st";
+    case REQ_SH: return "sh";
+    default: return nullptr;
+    }
+}
+
+namespace core {
 int RequestData(int, int, int event, void *callbackData, int, int)
 {
     if (event != EVENT_TIMER_TICK)
@@ -81,19 +95,16 @@ int RequestData(int, int, int event, void *callbackData, int, int)
     ComManager &rec = recordOf(callbackData);
     if (rec.state.load() != STATE_MONITORING)
         return 0;
-    int request = type.load();
-    switch (request) {
-    case REQ_TEMPERATURE:
-    case REQ_HUMIDITY:
-    case REQ_STATUS:
-    case REQ_SH:
-        if (!SendMsg(request, 0))
+    if (const char *mnemonic = RequestMnemonic(type.load()))
+        if (!SendCommand(mnemonic, 0))
             MonitorEnded(0);
-        break;
-    default:
-        break;
-    }
     return 0;
+}
+} // namespace core
+
+int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1, int eventData2)
+{
+    return EditionOr(&EditionFunctions::RequestData, core::RequestData)(reserved, timerId, event, callbackData, eventData1, eventData2);
 }
 
 int ProcessComCallback(void)
@@ -169,6 +180,7 @@ int ProcessComCallback(void)
     return 0;
 }
 
+namespace core {
 int PlotData(int, int, int event, void *callbackData, int, int)
 {
     if (event != EVENT_TIMER_TICK)
@@ -182,12 +194,12 @@ int PlotData(int, int, int event, void *callbackData, int, int)
     float chart1[3], chart2[3];
     {
         CmtLockGuard lock(lockHandle);
-        chart1[0] = GetTemp();
-        chart1[1] = GetLal();
-        chart1[2] = GetHal();
-        chart2[0] = GetHumidity();
-        chart2[1] = GetLal2();
-        chart2[2] = GetHal2();
+        chart1[0] = ::GetTemp();
+        chart1[1] = ::GetLal();
+        chart1[2] = ::GetHal();
+        chart2[0] = ::GetHumidity();
+        chart2[1] = ::GetLal2();
+        chart2[2] = ::GetHal2();
         bool out1 = false, out2 = false;
         for (int i = 0; i < 3; ++i) {
             out1 = out1 || outside(chart1[i], rec.chartMin, rec.chartMax);
@@ -215,4 +227,10 @@ int PlotData(int, int, int event, void *callbackData, int, int)
     PlotStripChart(mainPanel, PANEL_CHART1, chart1, 3, 0, 0, VAL_FLOAT);
     PlotStripChart(mainPanel, PANEL_CHART2, chart2, 3, 0, 0, VAL_FLOAT);
     return 0;
+}
+} // namespace core
+
+int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1, int eventData2)
+{
+    return EditionOr(&EditionFunctions::PlotData, core::PlotData)(reserved, timerId, event, callbackData, eventData1, eventData2);
 }

@@ -10,3 +10,15 @@ int PlotData(int reserved, int timerId, int event, void *callbackData, int event
 // Humidity answers left before the next status request ("st"); counted over
 // the program's life, never reset when a run starts.
 int StatusCountdown(void);
+
+// The mnemonic a request of the cycle sends ("at", "ah", "st", "sh"), or
+// nullptr for no request.
+const char *RequestMnemonic(int request);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1,
+                int eventData2);
+int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1,
+             int eventData2);
+} // namespace core

@@ -8,7 +8,8 @@
 
 enum ProgramState { STATE_NO_UNIT = 0, STATE_IDLE = 1, STATE_MONITORING = 2 };
 
-// Command codes of the monitoring cycle's requests (the request state).
+// The monitoring cycle's request under way (the request state); each is
+// sent by its mnemonic (RequestMnemonic), whatever the program's codes.
 enum RequestType { REQ_NONE = 0, REQ_TEMPERATURE = 2, REQ_HUMIDITY = 3, REQ_STATUS = 4, REQ_SH = 5 };
 
 enum CommLedCode {
@@ -28,6 +29,10 @@ enum BlinkBits : std::uint8_t {
     BLINK_LOGFULL = 0x40,
 };
 
+// The device record: the fields every recorder program shares, which the
+// core works on. A field that only one program uses (a unit text, a process
+// range, the pH offset text) lives in that program's own record, beside
+// this one.
 struct ComManager {
     float temperature = 0;
     float humidity = 0;
@@ -47,7 +52,10 @@ struct ComManager {
     std::uint16_t chartTime = 0;
     float manualMin2 = 0, manualMax2 = 0, manualMin = 0, manualMax = 0;
     int pen1Color = 0, pen2Color = 0;
-    int upperPenTop = 0, upperPenBottom = 0, lowerPenTop = 0, lowerPenBottom = 0;
+    // The upper pen's scales are fractions where a program's upper pen has
+    // fractional scales (Edition::penScales), whole numbers elsewhere.
+    double upperPenTop = 0, upperPenBottom = 0;
+    int lowerPenTop = 0, lowerPenBottom = 0;
     int cal33 = 0, cal75 = 0;
     std::atomic<int> state{STATE_NO_UNIT};
     int sound = 0;

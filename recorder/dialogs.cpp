@@ -1,6 +1,8 @@
 #include "dialogs.h"
 
-#include "../ui/zelkfosk_ids.h"
+#include "callbacks.h"
+
+#include "../ui/recorder_ids.h"
 #include "controls.h"
 #include "device_record.h"
 #include "edition.h"
@@ -189,9 +191,9 @@ int VexaCancel(int panel, int, int event, void *, int, int)
     return 0;
 }
 
-namespace {
 // Callbacks named in the panel files; the event history calls the hide hook.
-[[maybe_unused]] const bool callbacksRegistered = [] {
+void RegisterDialogCallbacks(void)
+{
     RegisterCallback("MenuAbout", static_cast<MenuCallbackPtr>(MenuAbout));
     RegisterCallback("VersionCB", static_cast<CtrlCallbackPtr>(VersionCB));
     RegisterCallback("OkAbout", static_cast<CtrlCallbackPtr>(OkAbout));
@@ -206,6 +208,4 @@ namespace {
     RegisterCallback("VexaOkCB", static_cast<CtrlCallbackPtr>(VexaOkCB));
     RegisterCallback("VexaCancel", static_cast<CtrlCallbackPtr>(VexaCancel));
     SetHistoryHideHook(AppHideHistory);
-    return true;
-}();
-} // namespace
+}

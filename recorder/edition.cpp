@@ -1,20 +1,22 @@
 #include "edition.h"
 
+#include "../ui/recorder_ids.h"
+#include "../ui/recorder_main_ids.h"
 #include "../ui/zelkfosk_ids.h"
-#include "../ui/zelkfosk_main_ids.h"
+#include "callbacks.h"
 #include "command_table.h"
 #include "cycle.h"
 #include "monitor.h"
 #include "device_record.h"
+#include "identify.h"
 #include "startup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace {
-const Edition *current = nullptr;
-
-float recordHumidity(void) { return comMgr.humidity; }
+std::atomic<const Edition *> current{nullptr};
 
 // What the interface services read of a recorder program.
 void handProgram(const Edition &e)
@@ -39,7 +41,9 @@ void handProgram(const Edition &e)
     program.branded = &np;
     program.showHistory = &comMgr.showHistory;
     program.firmwareInfo = comMgr.firmwareInfo;
-    program.humidity = recordHumidity;
+    // The humidity reading is a service's entry: the program's own accessor
+    // or the core's.
+    program.humidity = e.functions.GetHumidity ? e.functions.GetHumidity : core::GetHumidity;
     program.unitLabels[0] = PANEL_TEMP_UNIT;
     program.unitLabels[1] = PANEL_HUM_UNIT;
     program.quitRoutine = QuitRoutine;
@@ -63,6 +67,7 @@ Edition makeFosk()
     e.about.brandedTitle = "ZELK-FOSK Access";
     e.about.version = VERSION;
     e.helpFile = "hdq4400_prgmr.hlp";
+    e.ownPanelIds = FoskOwnIds;
     return e;
 }
 } // namespace
@@ -75,14 +80,21 @@ const Edition &FoskEdition(void)
 
 const Edition &CurrentEdition(void)
 {
-    return current ? *current : FoskEdition();
+    const Edition *e = current.load(std::memory_order_acquire);
+    return e ? *e : FoskEdition();
 }
 
 void UseEdition(const Edition &edition)
 {
-    current = &edition;
+    RegisterCoreCallbacks();
+    RegisterRecorderPanelIds(edition.panelFile);
+    RegisterPanelIds(edition.panelFile, edition.ownPanelIds.data(), int(edition.ownPanelIds.size()));
+    current.store(&edition, std::memory_order_release);
     LinkSetup(edition.link, LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
     handProgram(edition);
+    // Last, so that the program's own callbacks win over the core's and the
+    // interface services' of the same name.
+    RegisterCallbacks(edition.callbacks);
 }
 
 namespace {

@@ -3,13 +3,14 @@
 // accessors the rest of the program uses.
 #include "identify.h"
 
-#include "command_table.h"
+#include "command_names.h"
 
 #include "alarms.h"
 #include "charts.h"
 #include "comms.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "interface.h"
 #include "locks.h"
@@ -18,7 +19,7 @@
 #include "controls.h"
 #include "utility.h"
 
-#include "../ui/zelkfosk_main_ids.h"
+#include "../ui/recorder_main_ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace {
@@ -34,7 +36,6 @@ namespace {
 constexpr int REPLY_SPAN = 50;         // replies are searched within these bytes
 constexpr int VALUE_TEXT_MAX = 19;     // a register value text fits 20 bytes
 constexpr int FIRMWARE_MAX = 49;       // characters of the identification kept
-constexpr double STEP_WAIT = 0.25;     // pause before each memory read
 constexpr int GO_FACE_IDLE = 0xC0C0C0; // the GO button's face once found
 
 const char *const UNIT_C = "C";
@@ -121,29 +122,41 @@ bool readIntRegister(int address, int &out)
     return true;
 }
 
+// The temperature/humidity recorder's memory map, for a program whose
+// description names none.
+const SetpointRegister CORE_SETPOINTS[] = {
+    {64, 10.0f, &ComManager::hal, "Could not read high alarm setpoint!"},
+    {66, 10.0f, &ComManager::lal, "Could not read low alarm setpoint!"},
+    {68, 1.0f, &ComManager::hal2, "Could not read high alarm setpoint!"},
+    {70, 1.0f, &ComManager::lal2, "Could not read low alarm setpoint!"},
+};
+const ArmingRegister CORE_ARMING[] = {
+    {72, &ComManager::lowAlarmEnable, &ComManager::highAlarmEnable},
+    {73, &ComManager::lowAlarmEnable2, &ComManager::highAlarmEnable2},
+};
+
 // One setpoint from its high and low byte registers: a signed 16-bit value.
-bool readSetpoint(int highAddress, float divisor, float &field)
+bool readSetpoint(const SetpointRegister &r, double pause)
 {
     int high = 0, low = 0;
-    Delay(STEP_WAIT);
-    if (!readIntRegister(highAddress, high))
+    Delay(pause);
+    if (!readIntRegister(r.highAddress, high))
         return false;
-    Delay(STEP_WAIT);
-    if (!readIntRegister(highAddress + 1, low))
+    Delay(pause);
+    if (!readIntRegister(r.highAddress + 1, low))
         return false;
-    storeSetpoint(field, SetpointFromBytes(high, low, divisor));
+    storeSetpoint(comMgr.*r.field, SetpointFromBytes(high, low, r.divisor));
     return true;
 }
 
-// The alarm register of one channel: bit 0x20 arms the low, 0x10 the high alarm.
-bool readArming(int address, std::uint8_t &lowEnable, std::uint8_t &highEnable)
+bool readArming(const ArmingRegister &r, double pause)
 {
-    Delay(STEP_WAIT);
+    Delay(pause);
     int v = 0;
-    if (!readIntRegister(address, v))
+    if (!readIntRegister(r.address, v))
         return false;
-    lowEnable = (v & 0x20) ? 1 : 0;
-    highEnable = (v & 0x10) ? 1 : 0;
+    comMgr.*r.lowEnable = (v & 0x20) ? 1 : 0;
+    comMgr.*r.highEnable = (v & 0x10) ? 1 : 0;
     return true;
 }
 
@@ -151,9 +164,9 @@ bool readArming(int address, std::uint8_t &lowEnable, std::uint8_t &highEnable)
 // is gone, and every further request would only raise the same error.
 bool requestUnsent = false;
 
-bool send(int code, float value)
+bool send(const char *mnemonic, float value)
 {
-    if (SendMsg(code, value))
+    if (SendCommand(mnemonic, value))
         return true;
     requestUnsent = true;
     return false;
@@ -298,33 +311,45 @@ bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75)
 bool ReadRegister(int address, char (&value)[20])
 {
     value[0] = '\0';
-    if (!send(CMD_MA, static_cast<float>(address)))
+    if (!send("ma", static_cast<float>(address)))
         return false;
     GetMsg();  // the echo of the address is looked for, whatever the reader says
     if (!ParseRegisterEcho(MsgRx.data(), MSG_RX_SIZE, address))
         return false;
-    if (!send(CMD_MO, 0))
+    if (!send("mo", 0))
         return false;
     if (!GetMsg())
         return false;
     return ParseRegisterValue(MsgRx.data(), MSG_RX_SIZE, value);
 }
 
+namespace core {
 int CheckPenScale(void)
 {
     auto failed = [] {
         MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
         return 0;
     };
-    if (!send(CMD_PS, 0) || !GetMsg())
+    if (!send("ps", 0) || !GetMsg())
         return failed();
     int scales[4] = {0, 0, 0, 0};
     const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
     // Fields read before a failure keep their new values.
-    int *fields[4] = {&comMgr.upperPenTop, &comMgr.upperPenBottom, &comMgr.lowerPenTop,
-                      &comMgr.lowerPenBottom};
-    for (int i = 0; i < n; ++i)
-        *fields[i] = scales[i];
+    const PenScaleForm &form = CurrentEdition().penScales;
+    const int upperFactor = std::max(1, form.upperFactor);
+    const int lowerFactor = std::max(1, form.lowerFactor);
+    auto upper = [&](int wire) {
+        return form.upperFractional ? static_cast<double>(wire) / upperFactor
+                                    : static_cast<double>(wire / upperFactor);
+    };
+    if (n > 0)
+        comMgr.upperPenTop = upper(scales[0]);
+    if (n > 1)
+        comMgr.upperPenBottom = upper(scales[1]);
+    if (n > 2)
+        comMgr.lowerPenTop = scales[2] / lowerFactor;
+    if (n > 3)
+        comMgr.lowerPenBottom = scales[3] / lowerFactor;
     return n == 4 ? 1 : failed();
 }
 
@@ -334,7 +359,7 @@ int CheckCalibration(void)
         MyMessageBox("Warning", "Stored calibration data could not be read properly!", 1, HIST_WARN);
         return 0;
     };
-    if (!send(CMD_HH, 0) || GetPort() != 1)
+    if (!send("hh", 0) || GetPort() != 1)
         return failed();
     int cal33 = 0, cal75 = 0;
     if (!ParseCalibration(MsgRx.data(), MSG_RX_SIZE, cal33, cal75))
@@ -343,9 +368,17 @@ int CheckCalibration(void)
     comMgr.cal75 = cal75;
     return 1;
 }
+} // namespace core
+
+int CheckPenScale(void) { return EditionOr(&EditionFunctions::CheckPenScale, core::CheckPenScale)(); }
+int CheckCalibration(void)
+{
+    return EditionOr(&EditionFunctions::CheckCalibration, core::CheckCalibration)();
+}
 
 // ---- Identification ----------------------------------------------------------
 
+namespace core {
 int FindUnit(void)
 {
     if (comMgr.reopenPort && OpenTheComport(comMgr.comPort.load(), 9600) != 0)
@@ -353,7 +386,7 @@ int FindUnit(void)
     DisableFind();
     requestUnsent = false;
 
-    if (!send(CMD_SV, 0) || !GetMsg())
+    if (!send("sv", 0) || !GetMsg())
         return handshakeFailed();
     std::string id;
     if (!framedBody(id))
@@ -371,46 +404,38 @@ int FindUnit(void)
         warn(warning);
         return false;
     };
-    Delay(STEP_WAIT);
-    char text[20];
-    if (ReadRegister(35, text))
-        comMgr.tempUnit = RegisterUnitCode(text);
-    else if (lost("Using default engineering units!"))
-        return handshakeFailed();
-
-    struct SetpointRead {
-        int address;
-        float divisor;
-        float &field;
-        const char *warning;
-    };
-    const SetpointRead setpoints[] = {
-        {64, 10.0f, comMgr.hal, "Could not read high alarm setpoint!"},
-        {66, 10.0f, comMgr.lal, "Could not read low alarm setpoint!"},
-        {68, 1.0f, comMgr.hal2, "Could not read high alarm setpoint!"},
-        {70, 1.0f, comMgr.lal2, "Could not read low alarm setpoint!"},
-    };
-    for (const SetpointRead &r : setpoints)
-        if (!readSetpoint(r.address, r.divisor, r.field) && lost(r.warning))
+    const HandshakeMap &map = CurrentEdition().handshake;
+    if (map.unitAddress > 0) {
+        Delay(map.pause);
+        char text[20];
+        if (ReadRegister(map.unitAddress, text))
+            comMgr.tempUnit = RegisterUnitCode(text);
+        else if (lost("Using default engineering units!"))
+            return handshakeFailed();
+    }
+    const std::span<const SetpointRegister> setpoints =
+        map.setpoints.empty() ? std::span<const SetpointRegister>(CORE_SETPOINTS) : map.setpoints;
+    for (const SetpointRegister &r : setpoints)
+        if (!readSetpoint(r, map.pause) && lost(r.warning))
+            return handshakeFailed();
+    const std::span<const ArmingRegister> arming =
+        map.arming.empty() ? std::span<const ArmingRegister>(CORE_ARMING) : map.arming;
+    for (const ArmingRegister &r : arming)
+        if (!readArming(r, map.pause) && lost("Could not read alarm inhibits!"))
             return handshakeFailed();
 
-    if (!readArming(72, comMgr.lowAlarmEnable, comMgr.highAlarmEnable) && lost("Could not read alarm inhibits!"))
-        return handshakeFailed();
-    if (!readArming(73, comMgr.lowAlarmEnable2, comMgr.highAlarmEnable2) && lost("Could not read alarm inhibits!"))
-        return handshakeFailed();
-
     // Each shows its own warning when it fails.
-    CheckPenScale();
+    ::CheckPenScale();
     if (recorderGone())
         return handshakeFailed();
-    CheckCalibration();
+    ::CheckCalibration();
     if (recorderGone())
         return handshakeFailed();
 
-    ChangeUnitsTemp(comMgr.tempUnit);
-    ChangeUnitsHum(comMgr.humUnit);
-    UpdateLALQuartz();
-    UpdateHALQuartz();
+    ::ChangeUnitsTemp(comMgr.tempUnit);
+    ::ChangeUnitsHum(comMgr.humUnit);
+    ::UpdateLALQuartz();
+    ::UpdateHALQuartz();
 
     comMgr.state = STATE_IDLE;
     comMgr.reopenPort = 0;
@@ -424,32 +449,52 @@ int QueryUnit(void)
 {
     auto failed = [] {
         comMgr.reopenPort = 1;
-        PollUnitCleanup(0);
+        ::PollUnitCleanup(0);
         return 0;
     };
     std::string body;
-    if (!SendMsg(CMD_AT, 0) || !GetMsg() || !framedBody(body))
+    if (!SendCommand("at", 0) || !GetMsg() || !framedBody(body))
         return failed();
     // Outside monitoring the plot timer reads nothing, so no lock is needed.
     comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / 10.0f;
 
-    if (!SendMsg(CMD_AH, 0) || !GetMsg() || !framedBody(body))
+    if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body))
         return failed();
     comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr));
 
-    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(GetTemp()));
-    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(GetHumidity()));
+    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
+    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));
     return 1;
 }
+} // namespace core
+
+int FindUnit(void) { return EditionOr(&EditionFunctions::FindUnit, core::FindUnit)(); }
+int QueryUnit(void) { return EditionOr(&EditionFunctions::QueryUnit, core::QueryUnit)(); }
 
 // ---- Accessors ----------------------------------------------------------------
 
+namespace core {
 float GetTemp(void) { return comMgr.temperature; }
 const char *GetTempUnitStr(void) { return comMgr.tempUnit == 1 ? UNIT_C : UNIT_F; }
+// The humidity reading's entry is the interface services' GetHumidity, which
+// reads it through the program description that UseEdition hands them.
+float GetHumidity(void) { return comMgr.humidity; }
 const char *GetHumidityUnitStr(void) { return UNIT_RH; }
 float GetLal(void) { return comMgr.lal; }
 float GetHal(void) { return comMgr.hal; }
 float GetLal2(void) { return comMgr.lal2; }
 float GetHal2(void) { return comMgr.hal2; }
-float GetAlarmDeadband(void) { return 0.5f; }
-float GetAlarmDeadband2(void) { return 3.0f; }
+} // namespace core
+
+float GetTemp(void) { return EditionOr(&EditionFunctions::GetTemp, core::GetTemp)(); }
+const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::GetTempUnitStr, core::GetTempUnitStr)(); }
+const char *GetHumidityUnitStr(void)
+{
+    return EditionOr(&EditionFunctions::GetHumidityUnitStr, core::GetHumidityUnitStr)();
+}
+float GetLal(void) { return EditionOr(&EditionFunctions::GetLal, core::GetLal)(); }
+float GetHal(void) { return EditionOr(&EditionFunctions::GetHal, core::GetHal)(); }
+float GetLal2(void) { return EditionOr(&EditionFunctions::GetLal2, core::GetLal2)(); }
+float GetHal2(void) { return EditionOr(&EditionFunctions::GetHal2, core::GetHal2)(); }
+float GetAlarmDeadband(void) { return CurrentEdition().alarmDeadband; }
+float GetAlarmDeadband2(void) { return CurrentEdition().alarmDeadband2; }

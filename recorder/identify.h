@@ -65,3 +65,19 @@ std::int16_t Low16(double value);
 int TruncToInt(double value);
 // A double as a float; values beyond the float range become infinities.
 float ToFloat(double value);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+int FindUnit(void);
+int QueryUnit(void);
+int CheckPenScale(void);
+int CheckCalibration(void);
+float GetTemp(void);
+const char *GetTempUnitStr(void);
+float GetHumidity(void);
+const char *GetHumidityUnitStr(void);
+float GetLal(void);
+float GetHal(void);
+float GetLal2(void);
+float GetHal2(void);
+} // namespace core

@@ -1,13 +1,16 @@
 // Memory download and erase on the service page.
 #include "memory.h"
 
-#include "command_table.h"
+#include "callbacks.h"
 
-#include "../ui/zelkfosk_settings_ids.h"
+#include "command_names.h"
+
+#include "../ui/recorder_settings_ids.h"
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "fileio.h"
 #include "histbuf.h"
 #include "interface.h"
@@ -121,15 +124,16 @@ int Download(int panel, int, int event, void *, int, int)
     Delay(STEP_PAUSE);
     DumpEnd end = DumpEnd::LINK_FAILED;
     int writeError = 0;
-    if (SendMsg(CMD_MD, 0)) {
-        DisplayMagicMsg("Download in progress...Please wait.");
+    if (SendCommand("md", 0)) {
+        DisplayMagicMsg(CurrentEdition().downloadWaitText);
         end = readDump(file, writeError);
     }
 
     if (end == DumpEnd::COMPLETE) {
         SetFilePtr(file, 0, VAL_FROM_START, nullptr);
         ProcessSystemEvents();
-        Beep();
+        if (CurrentEdition().downloadBeep)
+            Beep();
         DisplayMagicMsg("Memory download complete!");
         Delay(STEP_PAUSE);
         HideMagicMsg();
@@ -157,7 +161,7 @@ int Erase(int panel, int, int event, void *, int, int)
         return 0;
     block(panel, 0);
     DisplayMagicMsg("Erasing memory...");
-    const bool ok = SendMsg(CMD_MI, 0) && PollForWord("done", ERASE_SPAN, ERASE_EMPTY_POLLS) == POLL_FOUND;
+    const bool ok = SendCommand("mi", 0) && PollForWord("done", ERASE_SPAN, ERASE_EMPTY_POLLS) == POLL_FOUND;
     if (ok) {
         SetCtrlVal(panel, SCALETAB_MEMORY, "0");
         DisplayMagicMsg("Memory erase complete!");
@@ -172,10 +176,8 @@ int Erase(int panel, int, int event, void *, int, int)
     return 0;
 }
 
-namespace {
-[[maybe_unused]] const bool callbacksRegistered = [] {
+void RegisterMemoryCallbacks(void)
+{
     RegisterCallback("Download", static_cast<CtrlCallbackPtr>(Download));
     RegisterCallback("Erase", static_cast<CtrlCallbackPtr>(Erase));
-    return true;
-}();
-} // namespace
+}

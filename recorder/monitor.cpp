@@ -2,14 +2,16 @@
 // the end of a run, the looks of the main panel and the link LED.
 #include "monitor.h"
 
-#include "../ui/zelkfosk_main_ids.h"
-#include "../ui/zelkfosk_settings_ids.h"
+#include "../ui/recorder_main_ids.h"
+#include "../ui/recorder_settings_ids.h"
 #include "alarms.h"
 #include "asynctimer.h"
 #include "chartlog.h"
 #include "charts.h"
+#include "command_names.h"
 #include "comms.h"
 #include "controls.h"
+#include "cycle.h"
 #include "device_record.h"
 #include "dialogs.h"
 #include "edition.h"
@@ -82,22 +84,25 @@ void carryOutEnd(int mode, unsigned serial)
     PollUnitCleanup(mode);
     ClearRunAlarms();
     MyMessageBox("Warning", "Real-time monitoring has ended!", 1, HIST_WARN);
-    prepareLogFile(0);
+    CloseRunLog();
 }
 
+} // namespace
+
+namespace core {
 void stopRun(void)
 {
     StopRunTimers(false);
     comMgr.state = STATE_IDLE;
-    PollUnitCleanup(1);
+    ::PollUnitCleanup(1);
     ClearRunAlarms();
-    prepareLogFile(0);
+    ::CloseRunLog();
     // The port stays open and the receive callback installed.
 }
 
 void startRun(void)
 {
-    if (prepareLogFile(1) == 0) {
+    if (::OpenRunLog() == 0) {
         EnableUser();  // cancelled: no run, no file
         return;
     }
@@ -105,10 +110,10 @@ void startRun(void)
     ClearStripChart(mainPanel, PANEL_CHART2);
     // The run starts whether or not the recorder answers the handshake; a
     // silent recorder is stopped by the receive watchdog.
-    FindUnit();
+    ::FindUnit();
     if (comMgr.autoScale) {
-        ScaleChartHum();
-        ScaleChartTemp();
+        ::ScaleChartHum();
+        ::ScaleChartTemp();
     }
     ++runSerial;
     comMgr.state = STATE_MONITORING;
@@ -117,7 +122,7 @@ void startRun(void)
     InstallComCallback(comMgr.comPort, COM_EVENT_CHAR, 0, CR, Event_Char_Detect_Func, nullptr);
 
     type = REQ_TEMPERATURE;
-    if (!SendMsg(REQ_TEMPERATURE, 0)) {
+    if (!SendCommand(RequestMnemonic(REQ_TEMPERATURE), 0)) {
         // The port failed under us (the recorder unplugged, say): the next
         // handshake opens it afresh instead of failing on it once more.
         comMgr.reopenPort = 1;
@@ -134,13 +139,33 @@ void startRun(void)
         ResetDataToFile();
         return;
     }
-    char text[128];
-    std::snprintf(text, sizeof text, "Monitoring started, at humidity: %d%s Temperature: %.1f \xB0%s",
-                  TruncToInt(GetHumidity()), "%", static_cast<double>(GetTemp()), GetTempUnitStr());
-    SendStat(HIST_STAT, text, 0, 0);
+    SendStat(HIST_STAT, ::RunStartLine().c_str(), 0, 0);
 }
 
-} // namespace
+int OpenRunLog(void)
+{
+    return prepareLogFile(1);
+}
+
+std::string RunStartLine(void)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Monitoring started, at humidity: %d%s Temperature: %.1f \xB0%s",
+                  TruncToInt(::GetHumidity()), "%", static_cast<double>(::GetTemp()), ::GetTempUnitStr());
+    return text;
+}
+
+void CloseRunLog(void)
+{
+    prepareLogFile(0);
+}
+} // namespace core
+
+void startRun(void) { EditionOr(&EditionFunctions::startRun, core::startRun)(); }
+void stopRun(void) { EditionOr(&EditionFunctions::stopRun, core::stopRun)(); }
+void CloseRunLog(void) { EditionOr(&EditionFunctions::CloseRunLog, core::CloseRunLog)(); }
+int OpenRunLog(void) { return EditionOr(&EditionFunctions::OpenRunLog, core::OpenRunLog)(); }
+std::string RunStartLine(void) { return EditionOr(&EditionFunctions::RunStartLine, core::RunStartLine)(); }
 
 void StopRunTimers(bool plotFirst)
 {
@@ -202,6 +227,7 @@ void MonitorEnded(int mode)
     PostToInterfaceThread([mode, serial] { carryOutEnd(mode, serial); });
 }
 
+namespace core {
 void PollUnitCleanup(int mode)
 {
     switch (mode) {
@@ -224,6 +250,12 @@ void PollUnitCleanup(int mode)
         break;
     }
 }
+} // namespace core
+
+void PollUnitCleanup(int mode)
+{
+    EditionOr(&EditionFunctions::PollUnitCleanup, core::PollUnitCleanup)(mode);
+}
 
 void DisableFind(void)
 {
@@ -233,7 +265,11 @@ void DisableFind(void)
 
 void EnableFind(void)
 {
-    setGoButton("F__IND", FIND_LABEL_COLOR, 'I');
+    const Edition &e = CurrentEdition();
+    SetCtrlAttribute(mainPanel, PANEL_GO, ATTR_LABEL_TEXT, e.findLabel);
+    SetCtrlAttribute(mainPanel, PANEL_GO, ATTR_LABEL_COLOR, FIND_LABEL_COLOR);
+    if (e.findShortcutKey)
+        SetCtrlAttribute(mainPanel, PANEL_GO, ATTR_SHORTCUT_KEY, VAL_MENUKEY_MODIFIER | e.findShortcutKey);
     dimServicePages(1);
     SetCtrlAttribute(mainPanel, PANEL_GO, ATTR_DIMMED, 0);
     dimUserButtons(0);

@@ -1,13 +1,16 @@
 // Pen scaling and humidity calibration on the service page.
 #include "service.h"
 
-#include "command_table.h"
+#include "callbacks.h"
 
-#include "../ui/zelkfosk_settings_ids.h"
+#include "command_names.h"
+
+#include "../ui/recorder_settings_ids.h"
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "identify.h"
 #include "interface.h"
@@ -35,16 +38,16 @@ const char *const CALIBRATION_FAILED = "Calibration ended or incomplete!";
 const char *const CALIBRATION_DONE = "Calibration complete!";
 
 // Sends a command and requires the word in its framed reply.
-bool framedStep(int code, int value, const char *word)
+bool framedStep(const char *mnemonic, float value, const char *word)
 {
-    return SendMsg(code, static_cast<float>(value)) && GetMsg() &&
+    return SendCommand(mnemonic, value) && GetMsg() &&
            FindTextInRx(word, FRAMED_SPAN) >= 0;
 }
 
 // Sends a command and requires the word in the first bytes of a raw reply.
-bool rawStep(int code, int value, const char *word, int span)
+bool rawStep(const char *mnemonic, int value, const char *word, int span)
 {
-    return SendMsg(code, static_cast<float>(value)) && GetPort() == 1 &&
+    return SendCommand(mnemonic, static_cast<float>(value)) && GetPort() == 1 &&
            FindTextInRx(word, span) >= 0;
 }
 
@@ -55,16 +58,54 @@ int readInt(int panel, int control)
     return v;
 }
 
-std::array<int, 4> storedScales()
+// Scales 0 and 1 are the upper pen's: fractions where the program's upper
+// pen has fractional scales, in numerics of type double.
+bool fractional(size_t scale)
 {
-    return {comMgr.upperPenTop, comMgr.upperPenBottom, comMgr.lowerPenTop, comMgr.lowerPenBottom};
+    return scale < 2 && CurrentEdition().penScales.upperFractional;
+}
+
+std::array<double, 4> storedScales()
+{
+    return {comMgr.upperPenTop, comMgr.upperPenBottom, static_cast<double>(comMgr.lowerPenTop),
+            static_cast<double>(comMgr.lowerPenBottom)};
 }
 
 void showStoredScales(int panel)
 {
-    const std::array<int, 4> s = storedScales();
-    for (size_t i = 0; i < s.size(); ++i)
-        SetCtrlVal(panel, SCALE_CTRLS[i], s[i]);
+    const std::array<double, 4> s = storedScales();
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (fractional(i))
+            SetCtrlVal(panel, SCALE_CTRLS[i], s[i]);
+        else
+            SetCtrlVal(panel, SCALE_CTRLS[i], static_cast<int>(s[i]));
+    }
+}
+
+// What a numeric of the service page sends: its scale times its pen's
+// factor, taken as a single-precision value.
+float wireScale(int panel, size_t scale)
+{
+    const PenScaleForm &form = CurrentEdition().penScales;
+    if (fractional(scale)) {
+        double v = 0;
+        GetCtrlVal(panel, SCALE_CTRLS[scale], &v);
+        return static_cast<float>(form.upperFactor * v);
+    }
+    return static_cast<float>((scale < 2 ? form.upperFactor : form.lowerFactor) * readInt(panel, SCALE_CTRLS[scale]));
+}
+
+// The INFO line of a rescale with the scales read back.
+void logScales(const char *format)
+{
+    const std::array<double, 4> s = storedScales();
+    char line[256];
+    if (fractional(0))
+        std::snprintf(line, sizeof line, format, s[0], s[1], static_cast<int>(s[2]), static_cast<int>(s[3]));
+    else
+        std::snprintf(line, sizeof line, format, static_cast<int>(s[0]), static_cast<int>(s[1]),
+                      static_cast<int>(s[2]), static_cast<int>(s[3]));
+    SendStat(HIST_INFO, line, 0, 0);
 }
 
 void showStoredCalibration(int panel)
@@ -73,25 +114,15 @@ void showStoredCalibration(int panel)
     SetCtrlVal(panel, SCALETAB_CAL75, comMgr.cal75);
 }
 
-// What tells a user rescale from a factory reset.
-struct RescalePlan {
-    const char *question;
-    const char *questionText;
-    bool fromNumerics;       // false: the factory scales
-    const char *sendingText;
-    int homingCode;
-    const char *restoringText;
-    const char *infoFormat;  // four %d: the scales read back
-    const char *failTitle;
-};
-
+// What tells a user rescale from a factory reset (RescalePlan): the core's
+// plans, for a program whose description names none.
 const RescalePlan USER_RESCALE{
-    "Rescale Pen", "Rescale pens with these settings?", true, "Sending parameters...", CMD_PR0,
+    "Rescale Pen", "Rescale pens with these settings?", true, FACTORY_SCALES, "Sending parameters...", "pr0",
     "Restoring pens...",
     "Pen scaling changed: upper pen top %d, bottom %d, and lower pen top %d, bottom %d", "Rescale"};
 
 const RescalePlan FACTORY_RESCALE{
-    "Reset Pen", "Reset pens to factory settings?", false, "Sending reset...", CMD_PR1,
+    "Reset Pen", "Reset pens to factory settings?", false, FACTORY_SCALES, "Sending reset...", "pr1",
     "Restoring defaults...",
     "Pen scaling changed: upper pen top at %d, upper pen bottom at %d, lower pen top at %d, "
     "lower pen bottom at %d",
@@ -99,9 +130,9 @@ const RescalePlan FACTORY_RESCALE{
 
 // The exchange of a rescale, from the first scale sent to the pens back in
 // place; false at the first step that fails.
-bool rescaleExchange(const RescalePlan &plan, const std::array<int, 4> &scales)
+bool rescaleExchange(const RescalePlan &plan, const std::array<float, 4> &scales)
 {
-    static constexpr std::array<int, 4> codes{CMD_PUT, CMD_PUB, CMD_PLT, CMD_PLB};
+    static constexpr std::array<const char *, 4> codes{"put", "pub", "plt", "plb"};
     for (size_t i = 0; i < codes.size(); ++i) {
         if (!framedStep(codes[i], scales[i], "Pen Scale Set"))
             return false;
@@ -110,14 +141,14 @@ bool rescaleExchange(const RescalePlan &plan, const std::array<int, 4> &scales)
     }
     DisplayMagicMsg("Set home position...");
     Delay(HOMING_PAUSE);
-    if (!SendMsg(plan.homingCode, 0))
+    if (!SendCommand(plan.homing, 0))
         return false;
     if (PollForWord("rescaled", WIDE_SPAN, HOMING_EMPTY_POLLS) != POLL_FOUND)
         return false;
     Delay(HOMING_PAUSE);
     DisplayMagicMsg(plan.restoringText);
     // The scales come back zero-padded once the pens are in place.
-    if (!SendMsg(CMD_PS, 0))
+    if (!SendCommand("ps", 0))
         return false;
     return PollForWord("00", WIDE_SPAN, HOMING_EMPTY_POLLS) == POLL_FOUND;
 }
@@ -126,10 +157,10 @@ int runRescale(int panel, const RescalePlan &plan)
 {
     if (!ConfirmPopup(plan.question, plan.questionText))
         return 0;
-    std::array<int, 4> scales = FACTORY_SCALES;
-    if (plan.fromNumerics)
-        for (size_t i = 0; i < scales.size(); ++i)
-            scales[i] = readInt(panel, SCALE_CTRLS[i]);
+    // The factory scales go on the wire as they are.
+    std::array<float, 4> scales{};
+    for (size_t i = 0; i < scales.size(); ++i)
+        scales[i] = plan.fromNumerics ? wireScale(panel, i) : static_cast<float>(plan.factoryScales[i]);
 
     ServiceBusy busy(panel, plan.sendingText);
     if (rescaleExchange(plan, scales)) {
@@ -137,10 +168,7 @@ int runRescale(int panel, const RescalePlan &plan)
         Delay(STEP_PAUSE);
         CheckPenScale();
         showStoredScales(panel);
-        const std::array<int, 4> s = storedScales();
-        char line[256];
-        std::snprintf(line, sizeof line, plan.infoFormat, s[0], s[1], s[2], s[3]);
-        SendStat(HIST_INFO, line, 0, 0);
+        logScales(plan.infoFormat);
         busy.finish();
         return 0;
     }
@@ -172,8 +200,11 @@ void finishCalibration(int panel, ServiceBusy &busy, bool ok)
     showStoredCalibration(panel);
 }
 
+} // namespace
+
 // Pen-limit check of one numeric against its partner.
-void checkLimit(int panel, int self, int partner, bool isTop)
+namespace core {
+void CheckPenLimit(int panel, int self, int partner, bool isTop)
 {
     const int v = readInt(panel, self);
     const int other = readInt(panel, partner);
@@ -185,6 +216,14 @@ void checkLimit(int panel, int self, int partner, bool isTop)
         SetCtrlVal(panel, self, other - 1);
     }
 }
+} // namespace core
+
+void CheckPenLimit(int panel, int self, int partner, bool isTop)
+{
+    EditionOr(&EditionFunctions::CheckPenLimit, core::CheckPenLimit)(panel, self, partner, isTop);
+}
+
+namespace {
 
 bool isEnter(int keyCode)
 {
@@ -194,7 +233,7 @@ bool isEnter(int keyCode)
 int penLimit(int panel, int event, int keyCode, int self, int partner, bool isTop, int next)
 {
     if (event == EVENT_COMMIT)
-        checkLimit(panel, self, partner, isTop);
+        CheckPenLimit(panel, self, partner, isTop);
     else if (event == EVENT_KEYPRESS && next != 0 && isEnter(keyCode))
         SetActiveCtrl(panel, next);
     return 0;  // the key goes on to the control
@@ -252,14 +291,14 @@ PollResult PollForWord(const char *word, int span, int emptyLimit)
 int RescalePen(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        runRescale(panel, USER_RESCALE);
+        runRescale(panel, CurrentEdition().userRescale ? *CurrentEdition().userRescale : USER_RESCALE);
     return 0;
 }
 
 int RescaleReset(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        runRescale(panel, FACTORY_RESCALE);
+        runRescale(panel, CurrentEdition().factoryRescale ? *CurrentEdition().factoryRescale : FACTORY_RESCALE);
     return 0;
 }
 
@@ -272,14 +311,14 @@ int CalibrationSet(int panel, int, int event, void *, int, int)
     const int at33 = readInt(panel, SCALETAB_CAL33);
     const int at75 = readInt(panel, SCALETAB_CAL75);
     ServiceBusy busy(panel, "Sending parameters...");
-    bool ok = framedStep(CMD_HC, 0, "begin");
+    bool ok = framedStep("hc", 0, "begin");
     if (ok) {
         Delay(STEP_PAUSE);
-        ok = rawStep(CMD_HUL, at33, "75%RH", STEP_SPAN);
+        ok = rawStep("hul", at33, "75%RH", STEP_SPAN);
     }
     if (ok) {
         Delay(STEP_PAUSE);
-        ok = rawStep(CMD_HUH, at75, "done", STEP_SPAN);
+        ok = rawStep("huh", at75, "done", STEP_SPAN);
     }
     if (ok)
         Delay(STEP_PAUSE);
@@ -294,7 +333,7 @@ int CalibrationReset(int panel, int, int event, void *, int, int)
     if (!ConfirmPopup("Calibrate", "Reset calibration values to factory settings?"))
         return 0;
     ServiceBusy busy(panel, "Sending parameters...");
-    const bool ok = rawStep(CMD_HDEF, 0, "default settings", WIDE_SPAN);
+    const bool ok = rawStep("hdef", 0, "default settings", WIDE_SPAN);
     if (ok) {
         DisplayMagicMsg(CALIBRATION_DONE);
         Delay(STEP_PAUSE);
@@ -328,8 +367,8 @@ int PaperChartRangeLower2(int panel, int, int event, void *, int eventData1, int
     return penLimit(panel, event, eventData1, SCALETAB_LOWERBOTTOM, SCALETAB_LOWERTOP, false, 0);
 }
 
-namespace {
-[[maybe_unused]] const bool callbacksRegistered = [] {
+void RegisterServiceCallbacks(void)
+{
     RegisterCallback("RescalePen", static_cast<CtrlCallbackPtr>(RescalePen));
     RegisterCallback("RescaleReset", static_cast<CtrlCallbackPtr>(RescaleReset));
     RegisterCallback("CalibrationSet", static_cast<CtrlCallbackPtr>(CalibrationSet));
@@ -338,6 +377,4 @@ namespace {
     RegisterCallback("PaperChartRangeLower", static_cast<CtrlCallbackPtr>(PaperChartRangeLower));
     RegisterCallback("PaperChartRangeUpper2", static_cast<CtrlCallbackPtr>(PaperChartRangeUpper2));
     RegisterCallback("PaperChartRangeLower2", static_cast<CtrlCallbackPtr>(PaperChartRangeLower2));
-    return true;
-}();
-} // namespace
+}

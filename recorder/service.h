@@ -60,3 +60,12 @@ int PaperChartRangeUpper2(int panel, int control, int event, void *callbackData,
                           int eventData2);
 int PaperChartRangeLower2(int panel, int control, int event, void *callbackData, int eventData1,
                           int eventData2);
+
+// The service page's check of a pen-scale numeric against its partner (the
+// pen-limit callbacks call it on commit).
+void CheckPenLimit(int panel, int self, int partner, bool isTop);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+void CheckPenLimit(int panel, int self, int partner, bool isTop);
+} // namespace core

@@ -1,8 +1,10 @@
 // The registry settings, the serial-port list and the settings dialog.
 #include "settings.h"
 
-#include "../ui/zelkfosk_main_ids.h"
-#include "../ui/zelkfosk_settings_ids.h"
+#include "callbacks.h"
+
+#include "../ui/recorder_main_ids.h"
+#include "../ui/recorder_settings_ids.h"
 #include "charts.h"
 #include "comms.h"
 #include "controls.h"
@@ -112,6 +114,7 @@ void applyChartOption(int option, int chartCtrl, int companionCtrl, float manual
 
 // ---------------------------------------------------------------- registry
 
+namespace core {
 void GetStartUpParms(void)
 {
     const Edition &edition = CurrentEdition();
@@ -147,6 +150,10 @@ void SaveStartUpParms(void)
     if (failed)
         MyMessageBox("Error", "Some program information could not be saved.", 1, HIST_ERR);
 }
+} // namespace core
+
+void GetStartUpParms(void) { EditionOr(&EditionFunctions::GetStartUpParms, core::GetStartUpParms)(); }
+void SaveStartUpParms(void) { EditionOr(&EditionFunctions::SaveStartUpParms, core::SaveStartUpParms)(); }
 
 // ---------------------------------------------------------------- the dialog
 
@@ -193,8 +200,8 @@ int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*
     showInt(chartTab, CHARTTAB_PEN2, comMgr.pen2Color);
     dimManualRanges(comMgr.autoScale);
 
-    showInt(scaleTab, SCALETAB_UPPERTOP, comMgr.upperPenTop);
-    showInt(scaleTab, SCALETAB_UPPERBOTTOM, comMgr.upperPenBottom);
+    showInt(scaleTab, SCALETAB_UPPERTOP, static_cast<int>(comMgr.upperPenTop));
+    showInt(scaleTab, SCALETAB_UPPERBOTTOM, static_cast<int>(comMgr.upperPenBottom));
     showInt(scaleTab, SCALETAB_LOWERTOP, comMgr.lowerPenTop);
     showInt(scaleTab, SCALETAB_LOWERBOTTOM, comMgr.lowerPenBottom);
     showInt(scaleTab, SCALETAB_CAL33, comMgr.cal33);
@@ -381,10 +388,10 @@ int AdcComSelect(int, int, int, void *, int, int)
     return 0;
 }
 
-namespace {
 // Callbacks named in the settings panel's definitions (the chart page's ring
 // and the unit selectors belong to the chart module).
-[[maybe_unused]] const bool callbacksRegistered = [] {
+void RegisterSettingsCallbacks(void)
+{
     RegisterCallback("SettingsCB", static_cast<CtrlCallbackPtr>(SettingsCB));
     RegisterCallback("SettingsOkCB", static_cast<CtrlCallbackPtr>(SettingsOkCB));
     RegisterCallback("MSP430Cancel", static_cast<CtrlCallbackPtr>(MSP430Cancel));
@@ -395,6 +402,4 @@ namespace {
     RegisterCallback("ChartTime", static_cast<CtrlCallbackPtr>(ChartTime));
     RegisterCallback("UnitSelect", static_cast<CtrlCallbackPtr>(UnitSelect));
     RegisterCallback("UnitSelect2", static_cast<CtrlCallbackPtr>(UnitSelect2));
-    return true;
-}();
-} // namespace
+}

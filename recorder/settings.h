@@ -1,6 +1,6 @@
 // The recorder program's settings: the eight values kept in the registry
 // from one start to the next, the serial-port list of the settings dialog,
-// and the settings dialog itself (panel SETTINGS of zelkfosk_settings_ids.h).
+// and the settings dialog itself (panel SETTINGS of recorder_settings_ids.h).
 // Everything here runs on the interface thread.
 //
 // GetStartUpParms and SaveStartUpParms are declared in startup.h.
@@ -35,3 +35,9 @@ int ChartRange2(int panel, int control, int event, void *callbackData, int event
 // The COM-port list's callback: does nothing.
 int AdcComSelect(int panel, int control, int event, void *callbackData, int eventData1,
                  int eventData2);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+void GetStartUpParms(void);
+void SaveStartUpParms(void);
+} // namespace core

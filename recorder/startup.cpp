@@ -3,10 +3,12 @@
 // blinking marks) and shut-down.
 #include "startup.h"
 
+#include "callbacks.h"
+
 #include "../ui/history_ids.h"
-#include "../ui/zelkfosk_ids.h"
-#include "../ui/zelkfosk_main_ids.h"
-#include "../ui/zelkfosk_settings_ids.h"
+#include "../ui/recorder_ids.h"
+#include "../ui/recorder_main_ids.h"
+#include "../ui/recorder_settings_ids.h"
 #include "alarms.h"
 #include "animation.h"
 #include "asynctimer.h"
@@ -100,8 +102,11 @@ int intValue(int panel, int control)
     }
 }
 
+} // namespace
+
 // The settings dialog's controls hold the program's default settings.
-void copySettingDefaults()
+namespace core {
+void copySettingDefaults(void)
 {
     comMgr.comPort = intValue(genTab, GENTAB_COM);
     comMgr.sound = intValue(genTab, GENTAB_SOUND);
@@ -123,6 +128,14 @@ void copySettingDefaults()
     comMgr.cal33 = intValue(scaleTab, SCALETAB_CAL33);
     comMgr.cal75 = intValue(scaleTab, SCALETAB_CAL75);
 }
+} // namespace core
+
+void copySettingDefaults(void)
+{
+    EditionOr(&EditionFunctions::copySettingDefaults, core::copySettingDefaults)();
+}
+
+namespace {
 
 int loadOrZero(int parent, const char *file, int id)
 {
@@ -153,7 +166,7 @@ void watchdogStop()
     comMgr.reopenPort = 1;
     comMgr.openSensor = 0;
     comMgr.openSensor2 = 0;
-    prepareLogFile(0);
+    CloseRunLog();
     CloseCom(comMgr.comPort);
     CommLed(COMM_LED_ERROR);
 }
@@ -211,7 +224,10 @@ void shutDown()
     CloseCVIRTE();
 }
 
-[[maybe_unused]] const bool callbacksRegistered = [] {
+} // namespace
+
+void RegisterStartupCallbacks(void)
+{
     RegisterCallback("GoCB", static_cast<CtrlCallbackPtr>(GoCB));
     RegisterCallback("QuitCB", static_cast<CtrlCallbackPtr>(QuitCB));
     RegisterCallback("AppTimer", static_cast<CtrlCallbackPtr>(AppTimer));
@@ -219,10 +235,7 @@ void shutDown()
     // Named by the main panel as well; the same functions whoever registers.
     RegisterCallback("PrintChart", static_cast<CtrlCallbackPtr>(PrintChart));
     RegisterCallback("QuartzReadout", static_cast<CtrlCallbackPtr>(QuartzReadout));
-    return true;
-}();
-
-} // namespace
+}
 
 int RecorderMain(int, char **argv)
 {
@@ -281,7 +294,12 @@ void ShowProgramPanels(void)
     if (panelsShown)
         return;
     panelsShown = true;
+    EditionOr(&EditionFunctions::ShowProgramPanels, core::ShowProgramPanels)();
+}
 
+namespace core {
+bool ShowPanelsAndOpenPort(void)
+{
     ShowTitleBanner(mainPanel);  // a program without a banner gets none
     blinks.set(BLINK_FIND);
     if (comMgr.maximize)
@@ -301,13 +319,21 @@ void ShowProgramPanels(void)
     if (OpenTheComport(comMgr.comPort, 9600) != 0) {
         EnableFind();
         comMgr.reopenPort = 1;
-        return;
+        return false;
     }
-    if (FindUnit())
-        QueryUnit();
-    ScaleChartTemp();
-    ScaleChartHum();
+    return true;
 }
+
+void ShowProgramPanels(void)
+{
+    if (!ShowPanelsAndOpenPort())
+        return;
+    if (::FindUnit())
+        ::QueryUnit();
+    ::ScaleChartTemp();
+    ::ScaleChartHum();
+}
+} // namespace core
 
 int AppTimer(int, int, int event, void *, int, int)
 {

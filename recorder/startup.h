@@ -7,6 +7,9 @@
 // The whole program for the current edition (UseEdition first).
 int RecorderMain(int argc, char **argv);
 void ShowProgramPanels(void);
+// Reads the program's default settings from the settings dialog's controls
+// into the device record.
+void copySettingDefaults(void);
 int AppTimer(int panel, int control, int event, void *callbackData, int eventData1,
              int eventData2);
 // The quit sequence; the Quit button (QuitCB) runs it.
@@ -15,3 +18,13 @@ void QuitRoutine(void);
 // The registry settings (read at start, saved at quit).
 void GetStartUpParms(void);
 void SaveStartUpParms(void);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+void copySettingDefaults(void);
+// The main window's start up to opening the port (the steps every program
+// keeps); false when the port did not open (the not-connected look is shown).
+bool ShowPanelsAndOpenPort(void);
+// Those steps, then the handshake and the charts' scaling.
+void ShowProgramPanels(void);
+} // namespace core

@@ -241,6 +241,33 @@ void RegisterCallback(const char *name, MenuCallbackPtr fn)
     reg().menuCbs[name ? name : ""] = fn;
 }
 
+void RegisterCallbacks(std::span<const NamedCallback> callbacks)
+{
+    for (const NamedCallback &c : callbacks) {
+        if (c.ctrl)
+            RegisterCallback(c.name, c.ctrl);
+        if (c.panel)
+            RegisterCallback(c.name, c.panel);
+        if (c.menu)
+            RegisterCallback(c.name, c.menu);
+    }
+}
+
+CtrlCallbackPtr FindCtrlCallback(const char *name)
+{
+    return lookupCtrlCallback(name ? name : "");
+}
+
+PanelCallbackPtr FindPanelCallback(const char *name)
+{
+    return lookupPanelCallback(name ? name : "");
+}
+
+MenuCallbackPtr FindMenuCallback(const char *name)
+{
+    return lookupMenuCallback(name ? name : "");
+}
+
 // ---------------------------------------------------------------- loading
 
 namespace {

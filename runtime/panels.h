@@ -11,6 +11,7 @@
 #include "uiconst.h"
 
 #include <functional>
+#include <span>
 #include <string>
 
 class QWidget;
@@ -57,6 +58,22 @@ void RegisterCustomControl(const char *className, std::function<QWidget *(QWidge
 void RegisterCallback(const char *name, CtrlCallbackPtr fn);
 void RegisterCallback(const char *name, PanelCallbackPtr fn);
 void RegisterCallback(const char *name, MenuCallbackPtr fn);
+
+// One row of a program's callback list: a name and the function of the kind
+// that the panel file's object needs (the other two null).
+struct NamedCallback {
+    const char *name;
+    CtrlCallbackPtr ctrl = nullptr;
+    PanelCallbackPtr panel = nullptr;
+    MenuCallbackPtr menu = nullptr;
+};
+// Registers every row, each taking the place of what its name held.
+void RegisterCallbacks(std::span<const NamedCallback> callbacks);
+
+// The function a name stands for now, or nullptr.
+CtrlCallbackPtr FindCtrlCallback(const char *name);
+PanelCallbackPtr FindPanelCallback(const char *name);
+MenuCallbackPtr FindMenuCallback(const char *name);
 
 // Returns a panel handle > 0, or a negative UIE_ code. A parent panel makes
 // the new panel a child drawn inside the parent's window.

@@ -22,9 +22,9 @@
 #include "startup.h"
 #include "unitsim.h"
 
-#include "../../ui/zelkfosk_ids.h"
-#include "../../ui/zelkfosk_main_ids.h"
-#include "../../ui/zelkfosk_settings_ids.h"
+#include "../../ui/recorder_ids.h"
+#include "../../ui/recorder_main_ids.h"
+#include "../../ui/recorder_settings_ids.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -6,8 +6,8 @@
 
 #include "sim_fixture.h"
 
-#include "../../ui/zelkfosk_ids.h"
-#include "../../ui/zelkfosk_settings_ids.h"
+#include "../../ui/recorder_ids.h"
+#include "../../ui/recorder_settings_ids.h"
 
 #include <cstdlib>
 #include <mutex>

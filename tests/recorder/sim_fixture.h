@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -151,18 +152,15 @@ protected:
         return n;
     }
 
-    double ctrlDouble(int control)
+    template <typename T>
+    static T ctrlValue(int panel, int control)
     {
-        double v = 0;
-        GetCtrlVal(mainPanel, control, &v);
+        T v{};
+        GetCtrlVal(panel, control, &v);
         return v;
     }
-    int ctrlInt(int control)
-    {
-        int v = 0;
-        GetCtrlVal(mainPanel, control, &v);
-        return v;
-    }
+    double ctrlDouble(int control) { return ctrlValue<double>(mainPanel, control); }
+    int ctrlInt(int control) { return ctrlValue<int>(mainPanel, control); }
     std::string ctrlText(int control)
     {
         char buf[256] = {};
@@ -175,6 +173,22 @@ protected:
     std::mutex histMutex;
     std::vector<std::pair<int, std::string>> hist;
 };
+
+// The command lines of a handshake that reads every register: the
+// identification, then "ma"/"mo" for each register of the memory map, the
+// pen scales and the calibration.
+inline std::vector<std::string> HandshakeLines(
+    std::initializer_list<int> addresses = {35, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73})
+{
+    std::vector<std::string> lines{"sv"};
+    for (int a : addresses) {
+        lines.push_back("ma" + std::to_string(a));
+        lines.push_back("mo");
+    }
+    lines.push_back("ps");
+    lines.push_back("hh");
+    return lines;
+}
 
 // Puts a line into the receive buffer as the receive callback leaves it: the
 // bytes read, then the buffer's fill (no terminating zero).

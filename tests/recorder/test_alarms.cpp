@@ -3,7 +3,7 @@
 #include "alarms.h"
 #include "sim_fixture.h"
 
-#include "../../ui/zelkfosk_main_ids.h"
+#include "../../ui/recorder_main_ids.h"
 
 namespace {
 

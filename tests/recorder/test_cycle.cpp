@@ -6,7 +6,7 @@
 #include "asynctimer.h"
 #include "charts.h"
 
-#include "../../ui/zelkfosk_main_ids.h"
+#include "../../ui/recorder_main_ids.h"
 
 #include <cmath>
 

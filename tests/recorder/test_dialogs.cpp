@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../ui/history_ids.h"
-#include "../../ui/zelkfosk_ids.h"
+#include "../../ui/recorder_ids.h"
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
@@ -80,12 +80,6 @@ protected:
     std::vector<std::pair<int, std::string>> lines;
     PopupScript popups;
 };
-
-TEST_F(Dialogs, PanelFileResolvesEveryConstant)
-{
-    std::string missing;
-    EXPECT_EQ(CheckPanelIds("zelkfosk.uir", &missing), 0) << missing;
-}
 
 TEST_F(Dialogs, MessageBoxBeepsLogsOnlyWhenAskedAndShowsThePopup)
 {

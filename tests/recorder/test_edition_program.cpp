@@ -1,6 +1,6 @@
 // What a recorder program's description hands the interface services.
-#include "../../ui/zelkfosk_ids.h"
-#include "../../ui/zelkfosk_main_ids.h"
+#include "../../ui/recorder_ids.h"
+#include "../../ui/recorder_main_ids.h"
 #include "device_record.h"
 #include "edition.h"
 #include "startup.h"

@@ -2,7 +2,7 @@
 // simulated recorder over the real serial code.
 #include "sim_fixture.h"
 
-#include "../../ui/zelkfosk_main_ids.h"
+#include "../../ui/recorder_main_ids.h"
 
 #include <cmath>
 
@@ -12,6 +12,23 @@ class Identify : public SimTest {
 protected:
     // The command lines the recorder received, without "ma"/"mo" noise cut.
     std::vector<std::string> wire() { return sim.commands(); }
+    // Checks each "ma" of the expected lines came at least `pause` after
+    // the line before it; returns how many did.
+    int pausedReads(const std::vector<std::string> &expected, double pause)
+    {
+        std::vector<double> lineEnds;
+        for (const unitsim::RxByte &b : sim.received())
+            if (b.byte == '\r')
+                lineEnds.push_back(b.time);
+        EXPECT_EQ(lineEnds.size(), expected.size());
+        int waits = 0;
+        for (size_t i = 1; i < expected.size() && i < lineEnds.size(); ++i)
+            if (expected[i].rfind("ma", 0) == 0) {
+                EXPECT_GE(lineEnds[i] - lineEnds[i - 1], pause) << expected[i];
+                ++waits;
+            }
+        return waits;
+    }
 };
 
 TEST_F(Identify, HandshakeReadsIdentityUnitSetpointsArmingScalesAndCalibration)
@@ -84,26 +101,9 @@ TEST_F(Identify, HandshakeReadsIdentityUnitSetpointsArmingScalesAndCalibration)
         // "sv", eleven "ma"/"mo" pairs in address order, then the pen scales
         // and the calibration; every "ma" comes a quarter second after the
         // line before it.
-        std::vector<std::string> expected{"sv"};
-        for (int a : {35, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73}) {
-            expected.push_back("ma" + std::to_string(a));
-            expected.push_back("mo");
-        }
-        expected.push_back("ps");
-        expected.push_back("hh");
+        const std::vector<std::string> expected = HandshakeLines();
         EXPECT_EQ(wire(), expected);
-        std::vector<double> lineEnds;
-        for (const unitsim::RxByte &b : sim.received())
-            if (b.byte == '\r')
-                lineEnds.push_back(b.time);
-        ASSERT_EQ(lineEnds.size(), expected.size());
-        int waits = 0;
-        for (size_t i = 1; i < expected.size(); ++i)
-            if (expected[i].rfind("ma", 0) == 0) {
-                EXPECT_GE(lineEnds[i] - lineEnds[i - 1], 0.249) << expected[i];
-                ++waits;
-            }
-        EXPECT_EQ(waits, 11);
+        EXPECT_EQ(pausedReads(expected, 0.249), 11);
         EXPECT_GE(took, 2.75);
         EXPECT_LT(took, 10.0);
     }
@@ -216,7 +216,8 @@ TEST_F(Identify, PenScaleAndCalibrationReplies)
         popups.clear();
         clearHist();
         EXPECT_EQ(CheckPenScale(), c.result);
-        EXPECT_EQ((std::array<int, 4>{comMgr.upperPenTop, comMgr.upperPenBottom, comMgr.lowerPenTop,
+        EXPECT_EQ((std::array<int, 4>{static_cast<int>(comMgr.upperPenTop),
+                                      static_cast<int>(comMgr.upperPenBottom), comMgr.lowerPenTop,
                                       comMgr.lowerPenBottom}),
                   c.scales);
         size_t warned = c.result ? 0 : 1;
@@ -300,6 +301,55 @@ TEST(ReplyNumbers, Low16TakesTheIntegerPartsLow16BitsSigned)
                  {1e20, 0},      {NAN, 0},         {INFINITY, 0},   {-65536 * 3.0 - 5, -5}};
     for (const Case &c : cases)
         EXPECT_EQ(Low16(c.in), c.out) << c.in;
+}
+
+} // namespace
+
+namespace {
+
+// A program's own memory map: no unit register, the setpoints in its own
+// order, unscaled, and half a second before each memory read.
+const SetpointRegister OWN_SETPOINTS[] = {
+    {64, 1.0f, &ComManager::hal2, "Could not read high alarm setpoint!"},
+    {66, 1.0f, &ComManager::lal2, "Could not read low alarm setpoint!"},
+    {68, 1.0f, &ComManager::hal, "Could not read high alarm setpoint!"},
+    {70, 1.0f, &ComManager::lal, "Could not read low alarm setpoint!"},
+};
+const ArmingRegister OWN_ARMING[] = {
+    {72, &ComManager::lowAlarmEnable2, &ComManager::highAlarmEnable2},
+    {73, &ComManager::lowAlarmEnable, &ComManager::highAlarmEnable},
+};
+
+TEST_F(Identify, HandshakeReadsTheProgramsMemoryMapAtItsPace)
+{
+    static const Edition own = [] {
+        Edition e = WiredFoskEdition();
+        e.handshake = HandshakeMap{0.5, 0, OWN_SETPOINTS, OWN_ARMING};
+        return e;
+    }();
+    UseEdition(own);
+    loadPanel();
+    for (auto [a, v] : std::vector<std::pair<int, int>>{
+             {35, 1}, {64, 0}, {65, 80}, {66, 0}, {67, 5}, {68, 1}, {69, 44}, {70, 0}, {71, 2}, {72, 48}, {73, 16}})
+        unit().setRegister(a, v);
+    comMgr.tempUnit = 9;
+    sim.clearReceived();
+
+    ASSERT_EQ(FindUnit(), 1);
+
+    const std::vector<std::string> expected = HandshakeLines({64, 65, 66, 67, 68, 69, 70, 71, 72, 73});
+    EXPECT_EQ(wire(), expected);
+    EXPECT_EQ(pausedReads(expected, 0.499), 10);
+    EXPECT_EQ(comMgr.tempUnit, 9);  // no unit register in this map
+    EXPECT_FLOAT_EQ(comMgr.hal2, 80.0f);
+    EXPECT_FLOAT_EQ(comMgr.lal2, 5.0f);
+    EXPECT_FLOAT_EQ(comMgr.hal, 300.0f);
+    EXPECT_FLOAT_EQ(comMgr.lal, 2.0f);
+    EXPECT_EQ(comMgr.lowAlarmEnable2, 1);
+    EXPECT_EQ(comMgr.highAlarmEnable2, 1);
+    EXPECT_EQ(comMgr.lowAlarmEnable, 0);
+    EXPECT_EQ(comMgr.highAlarmEnable, 1);
+    UseEdition(WiredFoskEdition());
 }
 
 } // namespace

@@ -37,7 +37,8 @@ protected:
     }
     static std::array<int, 4> storedScales()
     {
-        return {comMgr.upperPenTop, comMgr.upperPenBottom, comMgr.lowerPenTop, comMgr.lowerPenBottom};
+        return {static_cast<int>(comMgr.upperPenTop), static_cast<int>(comMgr.upperPenBottom),
+                comMgr.lowerPenTop, comMgr.lowerPenBottom};
     }
     int val(int control)
     {

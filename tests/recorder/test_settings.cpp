@@ -2,7 +2,7 @@
 // the real registry store, the real settings panel (offscreen) and, where the
 // dialog reopens the port, simulated recorders.
 #include "data/chartpanel_ids.h"
-#include "zelkfosk_settings_ids.h"
+#include "recorder_settings_ids.h"
 
 #include "charts.h"
 #include "comms.h"
@@ -91,8 +91,11 @@ protected:
         GetCtrlVal(chartTab, CHARTTAB_OPTION2, &comMgr.chartOption2);
         GetCtrlVal(chartTab, CHARTTAB_PEN1, &comMgr.pen1Color);
         GetCtrlVal(chartTab, CHARTTAB_PEN2, &comMgr.pen2Color);
-        GetCtrlVal(scaleTab, SCALETAB_UPPERTOP, &comMgr.upperPenTop);
-        GetCtrlVal(scaleTab, SCALETAB_UPPERBOTTOM, &comMgr.upperPenBottom);
+        int upper[2] = {0, 0};
+        GetCtrlVal(scaleTab, SCALETAB_UPPERTOP, &upper[0]);
+        GetCtrlVal(scaleTab, SCALETAB_UPPERBOTTOM, &upper[1]);
+        comMgr.upperPenTop = static_cast<double>(upper[0]);
+        comMgr.upperPenBottom = static_cast<double>(upper[1]);
         GetCtrlVal(scaleTab, SCALETAB_LOWERTOP, &comMgr.lowerPenTop);
         GetCtrlVal(scaleTab, SCALETAB_LOWERBOTTOM, &comMgr.lowerPenBottom);
         GetCtrlVal(scaleTab, SCALETAB_CAL33, &comMgr.cal33);
@@ -181,7 +184,8 @@ TEST_F(Settings, FirstStartWarnsUsesDefaultsAndTheSavedKeyReadsBackSilently)
     const std::vector<unsigned> defaults = {1, 1, 60, 0, 1, 0, 0xFF0000, 0x0000FF};
     ASSERT_EQ(recordValues(), defaults);
     EXPECT_EQ(comMgr.autoScale, 1);
-    EXPECT_EQ((std::vector<int>{comMgr.upperPenTop, comMgr.upperPenBottom, comMgr.lowerPenTop,
+    EXPECT_EQ((std::vector<int>{static_cast<int>(comMgr.upperPenTop), static_cast<int>(comMgr.upperPenBottom),
+                                comMgr.lowerPenTop,
                                 comMgr.lowerPenBottom, comMgr.cal33, comMgr.cal75}),
               (std::vector<int>{120, 0, 120, 0, 0, 0}));
 

@@ -3,8 +3,8 @@
 // chart page with the chart-time ring and a wait message.
 #pragma once
 
-#include "../../../ui/zelkfosk_ids.h"
-#include "../../../ui/zelkfosk_main_ids.h"
+#include "../../../ui/recorder_ids.h"
+#include "../../../ui/recorder_main_ids.h"
 #include "panels.h"
 
 // The chart page of the settings dialog, as the tests need it.

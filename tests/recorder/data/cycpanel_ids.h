@@ -4,7 +4,7 @@
 
 #include "panels.h"
 
-#include "../../../ui/zelkfosk_main_ids.h"
+#include "../../../ui/recorder_main_ids.h"
 
 KORVO_PANEL_IDS(cycpanel,
     {PANEL, 0, "PANEL"}, {PANEL_GO, PANEL, "PANEL_GO"},

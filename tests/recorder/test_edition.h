@@ -1,0 +1,102 @@
+// A program of the tests' own: the temperature/humidity program's
+// description with every core function it can replace replaced by a stub
+// that notes its name, and three callbacks of its own by the core's names.
+// It shows that each core entry hands over to a program's function.
+#pragma once
+
+#include "edition.h"
+
+#include <string>
+#include <vector>
+
+namespace testedition {
+
+inline std::vector<std::string> &Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+inline int note(const char *name)
+{
+    Calls().push_back(name);
+    return 1;
+}
+
+inline int SettingsCB(int, int, int, void *, int, int) { return note("SettingsCB"); }
+inline int GoCB(int, int, int, void *, int, int) { return note("GoCB"); }
+inline void MenuAbout(int, int, void *, int) { note("MenuAbout"); }
+
+inline constexpr NamedCallback Callbacks[] = {
+    {"SettingsCB", SettingsCB},
+    {"GoCB", GoCB},
+    {"MenuAbout", nullptr, nullptr, MenuAbout},
+};
+
+inline constexpr RescalePlan UserRescale{
+    "Q", "q", true, {1, 2, 3, 4}, "s", "pr0", "r", "%d %d %d %d", "f"};
+
+inline const Edition &TestEdition()
+{
+    static const Edition e = [] {
+        Edition t = FoskEdition();
+        t.programName = "testedition";
+        t.callbacks = Callbacks;
+        t.alarmDeadband = 0.25f;
+        t.alarmDeadband2 = 7.0f;
+        t.findLabel = "Find";
+        t.findShortcutKey = 0;
+        t.downloadWaitText = "Downloading recorder memory...";
+        t.downloadBeep = false;
+        t.chartLogTitle = "Report: test";
+        t.chartLogHeading = "CHANNEL 1(%s) CHANNEL 2(%s)";
+        t.userRescale = &UserRescale;
+        EditionFunctions &f = t.functions;
+        f.FindUnit = [] { return note("FindUnit") + 10; };
+        f.QueryUnit = [] { return note("QueryUnit") + 10; };
+        f.CheckPenScale = [] { return note("CheckPenScale") + 10; };
+        f.CheckCalibration = [] { return note("CheckCalibration") + 10; };
+        f.GetTemp = [] { return note("GetTemp") * 41.5f; };
+        f.GetTempUnitStr = [] { note("GetTempUnitStr"); return "degC"; };
+        f.GetHumidity = [] { return note("GetHumidity") * 42.5f; };
+        f.GetHumidityUnitStr = [] { note("GetHumidityUnitStr"); return "mA"; };
+        f.GetLal = [] { return note("GetLal") * 1.5f; };
+        f.GetHal = [] { return note("GetHal") * 2.5f; };
+        f.GetLal2 = [] { return note("GetLal2") * 3.5f; };
+        f.GetHal2 = [] { return note("GetHal2") * 4.5f; };
+        f.copySettingDefaults = [] { note("copySettingDefaults"); };
+        f.ShowProgramPanels = [] { note("ShowProgramPanels"); };
+        f.GetStartUpParms = [] { note("GetStartUpParms"); };
+        f.SaveStartUpParms = [] { note("SaveStartUpParms"); };
+        f.RequestData = [](int, int, int, void *, int, int) { return note("RequestData") + 10; };
+        f.PlotData = [](int, int, int, void *, int, int) { return note("PlotData") + 10; };
+        f.startRun = [] { note("startRun"); };
+        f.OpenRunLog = [] { return note("OpenRunLog") + 10; };
+        f.RunStartLine = [] {
+            note("RunStartLine");
+            return std::string("started");
+        };
+        f.stopRun = [] { note("stopRun"); };
+        f.CloseRunLog = [] { note("CloseRunLog"); };
+        f.PollUnitCleanup = [](int) { note("PollUnitCleanup"); };
+        f.ScaleChartTemp = [] { note("ScaleChartTemp"); };
+        f.ScaleChartHum = [] { note("ScaleChartHum"); };
+        f.ChangeUnitsTemp = [](int) { note("ChangeUnitsTemp"); };
+        f.ChangeUnitsHum = [](int) { note("ChangeUnitsHum"); };
+        f.NotifyAlaram = [](int) { note("NotifyAlaram"); };
+        f.NotifyAlaram2 = [](int) { note("NotifyAlaram2"); };
+        f.UpdateLALQuartz = [] { note("UpdateLALQuartz"); };
+        f.UpdateHALQuartz = [] { note("UpdateHALQuartz"); };
+        f.UpdateLALQuartz2 = [] { note("UpdateLALQuartz2"); };
+        f.UpdateHALQuartz2 = [] { note("UpdateHALQuartz2"); };
+        f.ChartLogDataLine = [](const std::tm &, double, double) {
+            note("ChartLogDataLine");
+            return std::string("own line");
+        };
+        f.CheckPenLimit = [](int, int, int, bool) { note("CheckPenLimit"); };
+        return t;
+    }();
+    return e;
+}
+
+} // namespace testedition
