@@ -10,7 +10,7 @@
 
 namespace {
 
-class Settings : public LumetraTest {
+class LumetraSettings : public LumetraTest {
 protected:
     void open()
     {
@@ -24,7 +24,7 @@ protected:
     int dialog = 0;
 };
 
-TEST_F(Settings, APortChangeOpensTheNewPortAt115200)
+TEST_F(LumetraSettings, APortChangeOpensTheNewPortAt115200)
 {
     unitsim::SimUnit other(std::make_unique<unitsim::WirelessUnit>(Kind::Receiver, 900));
     ASSERT_EQ(other.attach(8), 8);
@@ -49,7 +49,7 @@ TEST_F(Settings, APortChangeOpensTheNewPortAt115200)
     CloseCom(8);
 }
 
-TEST_F(Settings, OkWithoutAChangeLogsNothing)
+TEST_F(LumetraSettings, OkWithoutAChangeLogsNothing)
 {
     comMgr.sound = 1;
     comMgr.showHistory = 0;
@@ -64,7 +64,7 @@ TEST_F(Settings, OkWithoutAChangeLogsNothing)
     EXPECT_EQ(comMgr.comPort, COM);
 }
 
-TEST_F(Settings, CelsiusSoundAndHistory)
+TEST_F(LumetraSettings, CelsiusSoundAndHistory)
 {
     identify();
     unit().setTemperature(72.3);
@@ -97,7 +97,7 @@ TEST_F(Settings, CelsiusSoundAndHistory)
     EXPECT_EQ(countLines(HIST_INFO, "Global sound enable change: ENABLED"), 1);
 }
 
-TEST_F(Settings, CancelAppliesNothing)
+TEST_F(LumetraSettings, CancelAppliesNothing)
 {
     open();
     set(SETTINGS_TEMPUNIT, 1);
@@ -110,7 +110,7 @@ TEST_F(Settings, CancelAppliesNothing)
     SimulateUserEvent(dialog, SETTINGS_CANCEL, EVENT_COMMIT, 0, 0);
 }
 
-TEST_F(Settings, ASavedPortTheSystemDoesNotListFallsBackToCom1)
+TEST_F(LumetraSettings, ASavedPortTheSystemDoesNotListFallsBackToCom1)
 {
     comMgr.comPort = 31;
     open();
@@ -122,7 +122,7 @@ TEST_F(Settings, ASavedPortTheSystemDoesNotListFallsBackToCom1)
     SimulateUserEvent(dialog, SETTINGS_CANCEL, EVENT_COMMIT, 0, 0);
 }
 
-TEST_F(Settings, HidingTheLogClearsTheSetting)
+TEST_F(LumetraSettings, HidingTheLogClearsTheSetting)
 {
     comMgr.showHistory = 1;
     ShowHistoryPanel();

@@ -7,7 +7,7 @@
 
 namespace {
 
-class Registry : public ::testing::Test {
+class LumetraRegistry : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -44,7 +44,7 @@ protected:
 
 const char WARNING[] = "Some program information could not be retrieved. Defaults will be used.";
 
-TEST_F(Registry, ThreeValuesAreRead)
+TEST_F(LumetraRegistry, ThreeValuesAreRead)
 {
     write("COM", 4);
     write("HIST", 0);
@@ -56,7 +56,7 @@ TEST_F(Registry, ThreeValuesAreRead)
     EXPECT_EQ(popups.count(), 0u);
 }
 
-TEST_F(Registry, AnotherNumberOfValuesKeepsTheDefaults)
+TEST_F(LumetraRegistry, AnotherNumberOfValuesKeepsTheDefaults)
 {
     GetStartUpParms();  // no key
     write("COM", 4);
@@ -76,7 +76,7 @@ TEST_F(Registry, AnotherNumberOfValuesKeepsTheDefaults)
 }
 
 // A value of another type, or under another name, keeps its default.
-TEST_F(Registry, AValueThatCannotBeReadKeepsItsDefault)
+TEST_F(LumetraRegistry, AValueThatCannotBeReadKeepsItsDefault)
 {
     write("COM", 4);
     ASSERT_EQ(RegWriteString(REGKEY_HKLM, LUMETRA_KEY, "HIST", reinterpret_cast<const unsigned char *>("0")), 0);
@@ -88,7 +88,7 @@ TEST_F(Registry, AValueThatCannotBeReadKeepsItsDefault)
     EXPECT_EQ(popups.count(), 0u);
 }
 
-TEST_F(Registry, QuitWritesExactlyTheThreeValues)
+TEST_F(LumetraRegistry, QuitWritesExactlyTheThreeValues)
 {
     comMgr.comPort = 12;
     comMgr.showHistory = 0;
