@@ -125,6 +125,10 @@ StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent
     scrollLayer_ = plot_->layer(QStringLiteral("main"));
     scrollLayer_->setMode(QCPLayer::lmBuffered);
     plot_->xAxis->grid()->setLayer(scrollLayer_);
+    // Each buffer is blended onto the widget at every paint; the overlay
+    // (empty here) shares the buffer of the y axis instead of a fourth one.
+    if (QCPLayer *overlay = plot_->layer(QStringLiteral("overlay")))
+        overlay->setMode(QCPLayer::lmLogical);
     replotTimer_.setSingleShot(true);
     connect(&replotTimer_, &QTimer::timeout, this, &StripChartWidget::replotNow);
     setNumTraces(traces);
