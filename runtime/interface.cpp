@@ -323,6 +323,8 @@ int ProcessSystemEvents(void)
 {
     if (!OnInterfaceThread())
         return 0;
+    // Inside a posted call, the calls queued behind it run now too.
+    postToken();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return 0;

@@ -125,6 +125,19 @@ TEST(PostedCalls, CallsQueuedBehindAPopupRunInItsLoop)
     EXPECT_TRUE(ranInsidePopup);
 }
 
+TEST(PostedCalls, ProcessSystemEventsInsideAPostedCallRunsTheCallsBehindIt)
+{
+    std::vector<int> order;
+    PostToInterfaceThread([&] {
+        order.push_back(1);
+        ProcessSystemEvents();
+        order.push_back(3);
+    });
+    PostToInterfaceThread([&] { order.push_back(2); });
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }, 2.0));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(PostedCalls, ADroppedTokenHoldsUpNoLaterCall)
 {
     std::vector<int> order;
