@@ -135,6 +135,18 @@ double threadCpuSeconds(int tid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The times the interface thread went to sleep and woke again.
+long long interfaceWakeUps()
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/status");
+    std::string line;
+    const std::string key = "voluntary_ctxt_switches:";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atoll(line.c_str() + key.size());
+    return 0;
+}
+
 std::map<int, double> threadTimes()
 {
     std::map<int, double> t;
@@ -274,6 +286,7 @@ int runCase(const Case &c, double seconds)
     long long plots0 = 0;
     int replots0 = 0;
     size_t wire0 = 0;
+    long long wakeUps0 = 0;
 
     auto finish = [&] {
         const double wall = unitsim::steadySeconds() - wall0;
@@ -285,6 +298,7 @@ int runCase(const Case &c, double seconds)
         const int replots = c1 && c2 ? c1->replotCount() + c2->replotCount() - replots0 : 0;
         const size_t wire = sim.commands().size() - wire0;
         const bool running = comMgr.state.load() == STATE_MONITORING;
+        const long long wakeUps = interfaceWakeUps() - wakeUps0;
 
         std::printf("cpu_percent %.4f\n", cpu / wall * 100.0);
         std::printf("hwm_mb %.2f\n", hwm);
@@ -315,6 +329,7 @@ int runCase(const Case &c, double seconds)
         std::printf("note by thread: interface %.3f %%, async timers %.3f %%, simulator %.3f %%, "
                     "%d others (serial reader, Qt) %.3f %%\n",
                     pct(interface), pct(timer), pct(simulator), others, pct(other));
+        std::printf("note the interface thread woke %.1f times a second\n", double(wakeUps) / wall);
         if (!running)
             std::printf("error the run ended during the window\n");
     };
@@ -369,6 +384,7 @@ int runCase(const Case &c, double seconds)
             plots0 = comMgr.plotCount.load();
             wire0 = sim.commands().size();
             threads0 = threadTimes();
+            wakeUps0 = interfaceWakeUps();
             wall0 = unitsim::steadySeconds();
             cpu0 = processCpuSeconds();
             QTimer::singleShot(int(seconds * 1000.0), Qt::PreciseTimer, runner, [&] {

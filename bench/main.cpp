@@ -24,6 +24,7 @@ int BenchProgramChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
 void BenchSiboHandshake(BenchReport &report, int handshakes);
 void BenchBanner(BenchReport &report, double seconds);
+void BenchLumetra(BenchReport &report, double cpuSeconds);
 
 namespace {
 const char kUsage[] =
@@ -37,7 +38,9 @@ const char kUsage[] =
     "  --program-seconds S  the window of each zelkfosk monitoring case, 0.1 s plot\n"
     "                       and full 32-day frame, for its CPU share and peak memory\n"
     "                       (default 60, at least 5)\n"
-    "  --help               prints this and runs nothing\n";
+    "  --help               prints this and runs nothing\n"
+    "The configurator's rows (its \"vr\" and \"rd\" round trips and its CPU share with\n"
+    "the banner scrolling, over 20 s) come from lumetra_bench beside this program.\n";
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,6 +93,7 @@ int main(int argc, char **argv)
     BenchProgram(report, programSeconds);
     BenchLaunch(report);
     BenchBanner(report, 10);
+    BenchLumetra(report, 20);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

@@ -13,12 +13,14 @@
 #include "device_record.h"
 #include "edition.h"
 #include "identify.h"
+#include "interface.h"
 #include "locks.h"
 #include "monitor.h"
 #include "stripchart.h"
 
 #include "../ui/recorder_main_ids.h"
 
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -232,8 +234,16 @@ int PlotData(int, int, int event, void *callbackData, int, int)
         }
     }
 
-    PlotStripChart(mainPanel, PANEL_CHART1, chart1, 3, 0, 0, VAL_FLOAT);
-    PlotStripChart(mainPanel, PANEL_CHART2, chart2, 3, 0, 0, VAL_FLOAT);
+    // Both charts' points go to the interface thread as one call, so that a
+    // tick wakes it once.
+    auto plotBoth = [chart1 = std::to_array(chart1), chart2 = std::to_array(chart2)] {
+        PlotStripChart(mainPanel, PANEL_CHART1, chart1.data(), 3, 0, 0, VAL_FLOAT);
+        PlotStripChart(mainPanel, PANEL_CHART2, chart2.data(), 3, 0, 0, VAL_FLOAT);
+    };
+    if (OnInterfaceThread())
+        plotBoth();
+    else
+        PostToInterfaceThread(plotBoth);
     return 0;
 }
 } // namespace core
