@@ -30,8 +30,10 @@ void keltSignals(unitsim::SimUnit &sim)
     sim.kelt()->setReading(2, ch2);
 }
 
+void useKelt() { UseEdition(kelt::KeltEdition()); }
+
 const ProgramCase kKeltCases[] = {
-    {11, "0.1 s plot", 1, false, kelt::KeltEdition, "zelkkelt", "kelt", keltSignals, "KELT",
+    {11, "0.1 s plot", 1, false, useKelt, "zelkkelt", "kelt", keltSignals, "KELT",
      "\"PROCLOWER\"=dword:00000028\r\n\"PROCUPPER\"=dword:000000c8\r\n"
      "\"PROCLOWER2\"=dword:00000000\r\n\"PROCUPPER2\"=dword:000003e8\r\n"
      "\"UNIT1\"=\"mA\"\r\n\"UNIT2\"=\"bar\"\r\n"},

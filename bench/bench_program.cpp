@@ -1,4 +1,5 @@
-// zelkfosk's own cost during a monitoring run: the share of one core it takes
+// A recorder program's own cost during a monitoring run (zelkfosk, and
+// zelksibo with its title banner scrolling): the share of one core it takes
 // and the memory it holds at its peak.
 //
 // Each case runs in a process of its own (this benchmark started again with
@@ -15,7 +16,10 @@
 //   1  the 1 hour chart time: a point on both charts every 0.1 s;
 //   2  the 32 day chart time: both charts hold a full frame (9920 points on
 //      each trace, 9921 per screen) before the window, and the plot timer is
-//      set to 0.1 s, so every point scrolls a full frame.
+//      set to 0.1 s, so every point scrolls a full frame;
+//   3  zelksibo at the 1 hour chart time: a point every 0.1 s, its chart log
+//      in localfile.txt, and its title banner scrolling on the idle events.
+// Other programs' cases come from their own files (bench_kelt.cpp).
 #include "bench_program.h"
 #include "bench_report.h"
 
@@ -31,6 +35,8 @@
 #include "unitsim.h"
 
 #include "recorder_main_ids.h"
+#include "chartlog.h"
+#include "sibo.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -71,9 +77,24 @@ void foskSignals(unitsim::SimUnit &sim)
     sim.fosk()->setHumidity(hum);
 }
 
+void siboSignals(unitsim::SimUnit &sim)
+{
+    sim.recorder()->setReading(1, unitsim::Signal{7.0, 0.5, 120.0, 0.0, {}});
+    sim.recorder()->setReading(2, unitsim::Signal{22.5, 1.5, 120.0, 0.0, {}});
+}
+
+void useFosk() { UseEdition(FoskEdition()); }
+void useSibo()
+{
+    UseEdition(sibo::SiboEdition());
+    SetChartLogHooks({sibo::SaveChart, sibo::ResetDataToFile});
+}
+
 const ProgramCase kCases[] = {
-    {1, "0.1 s plot", 1, false, FoskEdition, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
-    {2, "full 32-day frame", 32, true, FoskEdition, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
+    {1, "0.1 s plot", 1, false, useFosk, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
+    {2, "full 32-day frame", 32, true, useFosk, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
+    // The pH program asks nothing at GO.
+    {3, "0.1 s plot, banner", 1, false, useSibo, "zelksibo", "sibo", siboSignals, "SIBO", "", false, 0.3},
 };
 
 // ---- measuring the process itself --------------------------------------------
@@ -314,7 +335,8 @@ int RunProgramCase(const ProgramCase &c, double seconds)
             if (comMgr.state.load() == STATE_IDLE && countAh() >= 1 && settled()) {
                 if (probe == 0)
                     probe = NewAsyncTimer(0.01, 1, 1, timerProbe, nullptr);
-                popups.push(VAL_NEW_FILE_SELECTED, logPath);
+                if (c.logDialogAtGo)
+                    popups.push(VAL_NEW_FILE_SELECTED, logPath);
                 SimulateUserEvent(mainPanel, PANEL_GO, EVENT_COMMIT, 0, 0);
                 if (comMgr.state.load() != STATE_MONITORING) {
                     fail("GO did not start a run");
@@ -360,7 +382,7 @@ int RunProgramCase(const ProgramCase &c, double seconds)
     });
     runner->start();
 
-    UseEdition(c.edition());
+    c.use();
     std::string name = c.program;
     char *argv[] = {name.data(), nullptr};
     const int rc = RecorderMain(1, argv);
@@ -419,7 +441,7 @@ void ReportProgramCase(BenchReport &report, const ProgramCase &c, double seconds
         }
     }
     const std::string program = c.program;
-    report.addValue(program + " CPU, " + c.title, cpu, "%", CPU_GOAL_PERCENT, haveCpu);
+    report.addValue(program + " CPU, " + c.title, cpu, "%", c.cpuGoal, haveCpu);
     report.addValue(program + " VmHWM, " + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
     for (const std::string &note : notes)
         report.addNote(program + ", " + c.title + ": " + note);

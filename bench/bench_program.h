@@ -13,12 +13,14 @@ struct ProgramCase {
     const char *title;    // "0.1 s plot"
     unsigned chartTime;   // CHRTT
     bool fullFrame;       // both charts hold a full 32-day frame before the window
-    const Edition &(*edition)();
+    void (*use)(void);    // makes the program's description current
     const char *program;      // "zelkfosk"
     const char *simEdition;   // the simulated recorder, "fosk"
     void (*setUpSim)(unitsim::SimUnit &sim);  // its readings
     const char *settingsKey;  // the last part of the settings key, "FOSK"
     const char *extraSettings;  // registry lines after the eight common values
+    bool logDialogAtGo = true;  // GO asks for the log file ("Save Plot Data")
+    double cpuGoal = 0.25;      // percent of one core
 };
 
 // The child's side: runs the case and prints its figures.

@@ -24,7 +24,9 @@ int BenchProgramChild(int caseNumber, double seconds);
 void BenchKelt(BenchReport &report, int handshakes, double programSeconds);
 int BenchKeltChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
+void BenchSiboHandshake(BenchReport &report, int handshakes);
 void BenchBanner(BenchReport &report, double seconds);
+void BenchLumetra(BenchReport &report, double cpuSeconds);
 
 namespace {
 const char kUsage[] =
@@ -36,10 +38,12 @@ const char kUsage[] =
     "  --handshakes N       handshakes timed, of each program (default 5)\n"
     "  --run-seconds S      the run that times the request timer (default 180, at least 3)\n"
     "  --program-seconds S  the window of each monitoring case (zelkfosk: 0.1 s plot\n"
-    "                       and full 32-day frame; zelkkelt: 0.1 s plot), for its\n"
-    "                       CPU share and peak memory\n"
+    "                       and full 32-day frame; zelksibo and zelkkelt: 0.1 s\n"
+    "                       plot), for its CPU share and peak memory\n"
     "                       (default 60, at least 5)\n"
-    "  --help               prints this and runs nothing\n";
+    "  --help               prints this and runs nothing\n"
+    "The configurator's rows (its \"vr\" and \"rd\" round trips and its CPU share with\n"
+    "the banner scrolling, over 20 s) come from lumetra_bench beside this program.\n";
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,10 +94,12 @@ int main(int argc, char **argv)
     BenchReport report;
     BenchLink(report, rounds);
     BenchRun(report, handshakes, runSeconds);
+    BenchSiboHandshake(report, handshakes);
     BenchProgram(report, programSeconds);
     BenchKelt(report, handshakes, programSeconds);
     BenchLaunch(report);
     BenchBanner(report, 10);
+    BenchLumetra(report, 20);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

@@ -38,6 +38,9 @@ extern int chartTimeTextCtrl;
 // points per screen, axis names, the total text, labels, plot interval).
 void ApplyChartTime(void);
 void SetAxisLabels(void);
+// Clears a chart and sets its y axis to the range, with the plot timer held
+// so that no tick falls between the clear and the reset of the counts.
+void ApplyChartScale(int chartCtrl, double min, double max);
 // The y-axis name of a chart of the main panel (PANEL_CHART1 or PANEL_CHART2).
 void SetChartYName(int chartControl, const char *name);
 void ScaleChartTemp(void);

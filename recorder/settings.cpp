@@ -404,7 +404,7 @@ int AutoScaleCheck(int panel, int control, int event, void * /*callbackData*/,
     for (auto [lower, upper] : {std::pair{CHARTTAB_MIN1, CHARTTAB_MAX1},
                                 std::pair{CHARTTAB_MIN2, CHARTTAB_MAX2}}) {
         if (!rangeIsGood(panel, lower, upper)) {
-            MyMessageBox("Problem", "Lower value must be lower than the upper value!", 0, 0);
+            MyMessageBox(CurrentEdition().manualRangeTitle, "Lower value must be lower than the upper value!", 0, 0);
             bad = true;
         }
     }

@@ -145,6 +145,12 @@ class FrameTest : public ::testing::Test {
 protected:
     static constexpr int COM = 1;
 
+    // The program's recorder ("fosk", "sibo", ...) and its main panel's part.
+    explicit FrameTest(const std::string &edition = "fosk", std::string mainPart = "zelkfosk-main.ui")
+        : sim(edition), mainPart_(std::move(mainPart))
+    {
+    }
+
     void SetUp() override
     {
         SetHistObserver([this](int kind, const std::string &line) {
@@ -185,9 +191,9 @@ protected:
         fs::create_directories("ui");
         for (const auto &e : fs::directory_iterator(from))
             fs::copy_file(e.path(), fs::path("ui") / e.path().filename(), fs::copy_options::overwrite_existing);
-        std::string text = ReadText("ui/zelkfosk-main.ui");
+        std::string text = ReadText(fs::path("ui") / mainPart_);
         edit(text);
-        WriteText("ui/zelkfosk-main.ui", text);
+        WriteText(fs::path("ui") / mainPart_, text);
         setenv("KORVO_UI_DIR", fs::absolute("ui").c_str(), 1);
     }
     // Without the splash panel the working window comes at once.
@@ -201,9 +207,10 @@ protected:
         });
     }
 
-    int run(Script &script)
+    // `use` hands the program's description to the core, as its main does.
+    int run(Script &script, void (*use)(void) = [] { UseEdition(FoskEdition()); })
     {
-        UseEdition(FoskEdition());
+        use();
         script.arm();
         char name[] = "zelkfosk";
         char *argv[] = {name, nullptr};
@@ -279,6 +286,9 @@ private:
 protected:
     unitsim::SimUnit sim;
     PopupScript popups;
+
+private:
+    std::string mainPart_;
 };
 
 // The program against a recorder that reads 22.5 and 45.7, attached as COM1,
