@@ -182,6 +182,39 @@ private:
     QPixmap cachedPixmap_;
 };
 
+// A trace drawn with its runs of equal values as single segments. A
+// recorder's setpoint traces are flat for a whole frame: drawn point by
+// point (or sampled down to a few points per pixel column) such a line is
+// thousands of short collinear segments, most of the cost of a redraw. The
+// points of a run inside it lie on the line between its first and last
+// point, so leaving them out draws the same line (antialiasing may round
+// the odd pixel of it differently). The data the trace holds is untouched.
+class StripTrace : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void getOptimizedLineData(QVector<QCPGraphData> *lineData, const QCPGraphDataContainer::const_iterator &begin,
+                              const QCPGraphDataContainer::const_iterator &end) const override
+    {
+        QCPGraph::getOptimizedLineData(lineData, begin, end);
+        if (!lineData || lineData->size() < 3)
+            return;
+        // Keeps the first and last point of each run; NaN values (gaps)
+        // never compare equal, so they stay.
+        QCPGraphData *out = lineData->data();
+        const int n = int(lineData->size());
+        int kept = 1;
+        for (int i = 1; i < n; ++i) {
+            const double v = (*lineData)[i].value;
+            const bool inside = i + 1 < n && v == out[kept - 1].value && v == (*lineData)[i + 1].value;
+            if (!inside)
+                out[kept++] = (*lineData)[i];
+        }
+        lineData->resize(kept);
+    }
+};
+
 // Puts a ScrollingAxis in place of the plot's bottom axis, as it was set up.
 void useScrollingAxis(QCustomPlot *plot)
 {
@@ -245,7 +278,7 @@ void StripChartWidget::setNumTraces(int n)
         graphs_.pop_back();
     }
     while (numTraces() < n) {
-        QCPGraph *g = plot_->addGraph(plot_->xAxis, plot_->yAxis);
+        auto *g = new StripTrace(plot_->xAxis, plot_->yAxis);
         g->setPen(QPen(kDefaultTraceColors[graphs_.size() % std::size(kDefaultTraceColors)]));
         g->setAdaptiveSampling(true);
         graphs_.push_back(g);

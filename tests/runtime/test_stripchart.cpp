@@ -391,3 +391,62 @@ TEST(StripChart, RedrawOfNewPointsShowsWhatAFullRedrawShows)
     // The labels did scroll.
     EXPECT_TRUE(chart->customPlot()->xAxis->tickVectorLabels().contains("140s"));
 }
+
+// A trace draws its runs of equal values as single segments. Drawn so, the
+// setpoint lines and a reading that holds still cover the same pixels as
+// drawn point by point (here: plain graphs of the same points and pens).
+// Only their shade differs: point by point, the joints of the many short
+// segments leave a line a little lighter in places, drawn as one it is even.
+TEST(StripChart, FlatRunsCoverThePixelsDrawnPointByPoint)
+{
+    struct Case {
+        int pps, points;
+    } cases[] = {{601, 400}, {9921, 9921}, {9921, 30000}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.points);
+        auto chart = makeChart(k.pps);
+        chart->resize(700, 320);
+        ASSERT_EQ(SetAxisScalingMode(chart.get(), VAL_LEFT_YAXIS, VAL_MANUAL, 0, 60), 0);
+        for (int i = 0; i < k.points; ++i) {
+            // Held for a while, then moving, then held again; the
+            // setpoints at values that fall between pixel rows.
+            const float reading = i < k.points / 3 ? 21.5f : i < k.points / 2 ? float(20 + (i * 7) % 23) : 44;
+            plotTick(chart.get(), reading, 12.3f, 37.7f);
+        }
+        chart->replotNow();
+        const QImage runs = chart->grab().toImage();
+
+        QCustomPlot *plot = chart->customPlot();
+        const int traces = plot->graphCount();
+        for (int t = 0; t < traces; ++t) {
+            QCPGraph *g = plot->graph(t);
+            auto *copy = new QCPGraph(plot->xAxis, plot->yAxis);
+            copy->setLayer(g->layer());
+            copy->setPen(g->pen());
+            copy->setAdaptiveSampling(true);
+            copy->setData(g->data());  // shared, unchanged
+            g->setVisible(false);
+        }
+        plot->xAxis->setLayer(plot->xAxis->layer());  // still over the traces
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage points = chart->grab().toImage();
+        for (int t = traces; t < plot->graphCount(); ++t)
+            plot->graph(t)->setVisible(false);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        const QImage none = chart->grab().toImage();
+        ASSERT_EQ(runs.size(), points.size());
+        int differ = 0, elsewhere = 0, worst = 0;
+        for (int y = 0; y < runs.height(); ++y)
+            for (int x = 0; x < runs.width(); ++x) {
+                const QRgb a = runs.pixel(x, y), b = points.pixel(x, y), c = none.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                differ += d != 0;
+                elsewhere += (a == c) != (b == c);
+                worst = std::max(worst, d);
+            }
+        EXPECT_GT(differ, 0);  // the comparison does see the two drawings
+        EXPECT_EQ(elsewhere, 0);
+        EXPECT_LE(worst, 80);
+    }
+}
