@@ -2,6 +2,7 @@
 // prints them in one table. Not a test: the numbers depend on the machine.
 //
 //   korvo_bench [--rounds N] [--handshakes N] [--run-seconds S] [--program-seconds S]
+//               [--only GROUPS]
 //   korvo_bench --help
 //
 // --program-child N (with --program-seconds) runs one case of BenchProgram
@@ -41,6 +42,8 @@ const char kUsage[] =
     "                       and full 32-day frame; zelksibo and zelkkelt: 0.1 s\n"
     "                       plot), for its CPU share and peak memory\n"
     "                       (default 60, at least 5)\n"
+    "  --only GROUPS        runs only these groups of rows, comma-separated, of\n"
+    "                       link, run, program, launch, banner, lumetra (default all)\n"
     "  --help               prints this and runs nothing\n"
     "The configurator's rows (its \"vr\" and \"rd\" round trips and its CPU share with\n"
     "the banner scrolling, over 20 s) come from lumetra_bench beside this program.\n";
@@ -58,6 +61,7 @@ int main(int argc, char **argv)
     double runSeconds = 180;
     double programSeconds = 60;
     int programChild = 0;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
@@ -69,7 +73,12 @@ int main(int argc, char **argv)
             programSeconds = std::max(5.0, std::atof(argv[++i]));
         else if (std::strcmp(argv[i], "--program-child") == 0 && i + 1 < argc)
             programChild = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = "," + std::string(argv[++i]) + ",";
     }
+    auto runs = [&](const char *group) {
+        return only.empty() || only.find("," + std::string(group) + ",") != std::string::npos;
+    };
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The benchmark attaches its pseudo-terminals in a registry store of its
@@ -92,14 +101,22 @@ int main(int argc, char **argv)
         return rc;
     }
     BenchReport report;
-    BenchLink(report, rounds);
-    BenchRun(report, handshakes, runSeconds);
-    BenchSiboHandshake(report, handshakes);
-    BenchProgram(report, programSeconds);
-    BenchKelt(report, handshakes, programSeconds);
-    BenchLaunch(report);
-    BenchBanner(report, 10);
-    BenchLumetra(report, 20);
+    if (runs("link"))
+        BenchLink(report, rounds);
+    if (runs("run")) {
+        BenchRun(report, handshakes, runSeconds);
+        BenchSiboHandshake(report, handshakes);
+    }
+    if (runs("program")) {
+        BenchProgram(report, programSeconds);
+        BenchKelt(report, handshakes, programSeconds);
+    }
+    if (runs("launch"))
+        BenchLaunch(report);
+    if (runs("banner"))
+        BenchBanner(report, 10);
+    if (runs("lumetra"))
+        BenchLumetra(report, 20);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

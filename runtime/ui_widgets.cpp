@@ -1,6 +1,8 @@
 #include "ui_widgets.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -55,6 +57,71 @@ void KorvoNumeric::setIndicator(bool on)
 }
 
 KorvoTextMessage::KorvoTextMessage(QWidget *parent) : QLabel(parent) {}
+
+void KorvoTextMessage::setPictureMode(bool on)
+{
+    pictureMode_ = on;
+    picture_ = QPixmap();
+    if (on)
+        drawPicture();
+    update();
+}
+
+bool KorvoTextMessage::pictureCurrent() const
+{
+    return !picture_.isNull() && picture_.size() == size() * devicePixelRatioF() && pictureText_ == text();
+}
+
+void KorvoTextMessage::drawPicture()
+{
+    if (!pictureMode_ || pictureCurrent() || size().isEmpty())
+        return;
+    // What the label itself draws, background included, once.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    drawingPicture_ = true;
+    render(&picture, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground);
+    drawingPicture_ = false;
+    picture_ = picture;
+    pictureText_ = text();
+}
+
+void KorvoTextMessage::changeEvent(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+        picture_ = QPixmap();
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(e);
+}
+
+void KorvoTextMessage::paintEvent(QPaintEvent *e)
+{
+    if (!pictureMode_ || drawingPicture_ || !pictureCurrent()) {
+        QLabel::paintEvent(e);
+        // A picture cannot be drawn while the widget paints: draw it next.
+        if (pictureMode_ && !drawingPicture_ && !redrawPosted_) {
+            redrawPosted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                redrawPosted_ = false;
+                drawPicture();
+            });
+        }
+        return;
+    }
+    QPainter p(this);
+    const QRect r = e->rect();
+    const qreal ratio = devicePixelRatioF();
+    p.drawPixmap(r, picture_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+}
 
 KorvoPictureRing::KorvoPictureRing(QWidget *parent) : QLabel(parent)
 {

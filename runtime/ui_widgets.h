@@ -52,6 +52,12 @@ private:
 };
 
 // A text message: a label that by default grows to fit its text.
+//
+// In picture mode (for a text that moves, such as a scrolling banner) it
+// draws itself once into a picture and then paints from that picture: a
+// repaint of a strip of it then costs a copy of that strip, not the layout
+// of the whole text. The picture is drawn again when the text, size, font,
+// palette or style changes.
 class KorvoTextMessage : public QLabel {
     Q_OBJECT
     Q_PROPERTY(bool sizeToText READ sizeToText WRITE setSizeToText)
@@ -59,8 +65,20 @@ public:
     explicit KorvoTextMessage(QWidget *parent = nullptr);
     bool sizeToText() const { return sizeToText_; }
     void setSizeToText(bool on) { sizeToText_ = on; }
+    bool pictureMode() const { return pictureMode_; }
+    void setPictureMode(bool on);
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
 private:
     bool sizeToText_ = true;
+    bool pictureMode_ = false;
+    bool pictureCurrent() const;
+    void drawPicture();
+    bool drawingPicture_ = false;
+    bool redrawPosted_ = false;
+    QPixmap picture_;
+    QString pictureText_;
 };
 
 // Shows one of a list of pictures (property "images": file names relative

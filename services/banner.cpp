@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "idle.h"
 #include "panels.h"
+#include "ui_widgets.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -60,6 +61,10 @@ int ShowTitleBanner(int mainPanel)
         palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(banner.backColor)));
         w->setPalette(palette);
         w->setAutoFillBackground(true);
+        // The text is laid out once, into a picture; the strips each step
+        // uncovers are copied from it.
+        if (auto *tm = qobject_cast<KorvoTextMessage *>(w))
+            tm->setPictureMode(true);
     }
     buf.fill(0);
     GetCtrlValString(panel, text, buf.data(), buf.size());

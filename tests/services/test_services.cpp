@@ -10,10 +10,12 @@
 #include "popup_script.h"
 #include "pump.h"
 #include "services.h"
+#include "ui_widgets.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
@@ -161,6 +163,19 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
     // The whole text is drawn, wherever it stands.
     EXPECT_GE(text->width(), b.textLength);
     EXPECT_EQ(GetIdleEventRate(), 25);
+
+    // The text is painted from a picture of itself: the same pixels as the
+    // label draws directly, for the whole text and for a strip of it.
+    auto *message = qobject_cast<KorvoTextMessage *>(text);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->pictureMode());
+    const QImage cached = text->grab().toImage();
+    const QImage strip1 = text->grab(QRect(120, 0, 1, text->height())).toImage();
+    message->setPictureMode(false);
+    EXPECT_EQ(cached, text->grab().toImage());
+    EXPECT_EQ(strip1, text->grab(QRect(120, 0, 1, text->height())).toImage());
+    message->setPictureMode(true);
+    EXPECT_EQ(cached, text->grab().toImage());
 
     // Driven by hand: -1 on the first event, then a pixel a time until the
     // text has left on the left; then it comes back at 400.
