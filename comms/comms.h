@@ -102,6 +102,18 @@ enum class FrameStep {
     NoFrame,  // no start character in 50 bytes, or no carriage return in maxLen
 };
 FrameStep FrameReaderStep(FrameScan &scan, std::array<char, MSG_RX_SIZE> &buffer, char byte);
+// The framed reader's loop on the link's port: under the read's hold it
+// clears MsgRx and feeds FrameReaderStep one byte read at a time (the start
+// character of the link's profile, at most maxLen body bytes). A read that
+// does not give its byte ends it: readResult is then what the read returned
+// and readError the port's error after it (no popup is shown here).
+struct FrameRead {
+    FrameStep step = FrameStep::More;  // More: a read failed
+    int length = 0;                    // body bytes stored (Done)
+    int readResult = 1;
+    int readError = 0;
+};
+FrameRead ReadFrameFromPort(int maxLen);
 
 // The raw reader's judgement of one read: what it returns, and the error
 // popup it shows first (popup false: none).

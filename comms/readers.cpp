@@ -81,26 +81,36 @@ FrameStep FrameReaderStep(FrameScan &scan, std::array<char, MSG_RX_SIZE> &buffer
     return scan.length < maxLen ? FrameStep::More : FrameStep::NoFrame;
 }
 
-int GetMsgFromPort(int maxLen)
+FrameRead ReadFrameFromPort(int maxLen)
 {
     const int port = LinkPort();
     FrameScan scan;
     scan.startChar = CurrentLinkProfile().startChar;
     scan.maxLen = std::clamp(maxLen, 0, MSG_RX_SIZE);
-    FrameStep step = FrameStep::More;
-    {
-        LinkReadHold hold(port);
-        MsgRx.fill(0);
-        while (step == FrameStep::More) {
-            char byte = 0;
-            int r = ComRd(port, &byte, 1);
-            if (r != 1)
-                return r;
-            step = FrameReaderStep(scan, MsgRx, byte);
+    FrameRead read;
+    LinkReadHold hold(port);
+    MsgRx.fill(0);
+    while (read.step == FrameStep::More) {
+        char byte = 0;
+        const int r = ComRd(port, &byte, 1);
+        if (r != 1) {
+            read.readResult = r;
+            read.readError = ReturnRS232Err();
+            return read;
         }
+        read.step = FrameReaderStep(scan, MsgRx, byte);
     }
-    if (step == FrameStep::Done)
-        return scan.length;
+    read.length = scan.length;
+    return read;
+}
+
+int GetMsgFromPort(int maxLen)
+{
+    const FrameRead read = ReadFrameFromPort(maxLen);
+    if (read.readResult != 1)
+        return read.readResult;
+    if (read.step == FrameStep::Done)
+        return read.length;
     showError("Error", RS232_NO_FRAME, 1);
     return RS232_NO_FRAME;
 }

@@ -41,32 +41,13 @@ int SendMsgToPort(const char *line, int length)
 
 int GetMsgFromPort(int maxLen)
 {
-    const int port = LinkPort();
-    FrameScan scan;
-    scan.startChar = CurrentLinkProfile().startChar;
-    scan.maxLen = std::clamp(maxLen, 0, MSG_RX_SIZE);
-    FrameStep step = FrameStep::More;
-    int failed = 1, readError = 0;
-    {
-        LinkReadHold hold(port);
-        MsgRx.fill(0);
-        while (step == FrameStep::More) {
-            char byte = 0;
-            int r = ComRd(port, &byte, 1);
-            if (r != 1) {
-                failed = r;
-                readError = ReturnRS232Err();
-                break;
-            }
-            step = FrameReaderStep(scan, MsgRx, byte);
-        }
+    const FrameRead read = ReadFrameFromPort(maxLen);
+    if (read.readResult != 1) {
+        showError("Error", statusOf(read.readError, read.readResult), 1);
+        return read.readResult;
     }
-    if (failed != 1) {
-        showError("Error", statusOf(readError, failed), 1);
-        return failed;
-    }
-    if (step == FrameStep::Done)
-        return scan.length;
+    if (read.step == FrameStep::Done)
+        return read.length;
     showError("Error", RS232_NO_FRAME, 1);
     return RS232_NO_FRAME;
 }
