@@ -2,28 +2,21 @@
 #include "hist_fixture.h"
 
 #include "fileio.h"
+#include "pdf_text.h"
 #include "popup_script.h"
 #include "printing.h"
 
-#include <array>
 #include <ctime>
-#include <memory>
 #include <regex>
 
 using namespace histtest;
 
 namespace {
 
-// The text lines of a PDF file (pdftotext keeps the blanks and empty lines).
+// The text lines of a PDF file.
 std::vector<std::string> pdfLines(const std::string &pdf)
 {
-    std::string cmd = "pdftotext -layout -nopgbrk '" + pdf + "' -";
-    std::unique_ptr<FILE, int (*)(FILE *)> p(popen(cmd.c_str(), "r"), pclose);
-    std::string text;
-    std::array<char, 4096> buf;
-    size_t n;
-    while (p && (n = fread(buf.data(), 1, buf.size(), p.get())) > 0)
-        text.append(buf.data(), n);
+    const std::string text = pdfText(pdf);
     std::vector<std::string> out;
     size_t start = 0;
     for (size_t i; (i = text.find('\n', start)) != std::string::npos; start = i + 1)

@@ -2,9 +2,9 @@
 // port change that opens the new port at 115200; and the event log's wording.
 #include "lumetra_fixture.h"
 
+#include "pdf_text.h"
 #include "settings.h"
 
-#include <array>
 #include <filesystem>
 #include <termios.h>
 
@@ -131,19 +131,6 @@ TEST_F(LumetraSettings, HidingTheLogClearsTheSetting)
     open();
     EXPECT_EQ(value(SETTINGS_HISTORY), 0);
     SimulateUserEvent(dialog, SETTINGS_CANCEL, EVENT_COMMIT, 0, 0);
-}
-
-// The text lines of a PDF file.
-std::string pdfText(const std::string &pdf)
-{
-    std::string cmd = "pdftotext -layout -nopgbrk '" + pdf + "' -";
-    std::unique_ptr<FILE, int (*)(FILE *)> p(popen(cmd.c_str(), "r"), pclose);
-    std::string text;
-    std::array<char, 4096> buf;
-    size_t n;
-    while (p && (n = fread(buf.data(), 1, buf.size(), p.get())) > 0)
-        text.append(buf.data(), n);
-    return text;
 }
 
 TEST_F(LumetraTest, TheEventLogSpeaksOfLogEvents)
