@@ -8,6 +8,7 @@
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
+#include "hist_record.h"
 #include "histbuf.h"
 #include "interface.h"
 #include "panels.h"
@@ -44,10 +45,7 @@ protected:
         ResetDeviceRecord();
         UseLumetra();
         comMgr.comPort = COM;
-        SetHistObserver([this](int kind, const std::string &line) {
-            std::lock_guard<std::mutex> g(histMutex);
-            hist.emplace_back(kind, line);
-        });
+        histRecord.start();
         mainPanel = LoadPanel(0, "lumetra.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         historyHandle = LoadPanel(0, "history.uir", HISTORY);
@@ -61,7 +59,7 @@ protected:
     {
         CloseCom(comMgr.comPort);
         CloseCom(COM);
-        SetHistObserver(nullptr);
+        histRecord.stop();
         if (mainPanel > 0)
             DiscardPanel(mainPanel);
         if (historyHandle > 0)
@@ -80,27 +78,13 @@ protected:
         clearHist();
     }
 
-    std::vector<std::pair<int, std::string>> histLines()
-    {
-        std::lock_guard<std::mutex> g(histMutex);
-        return hist;
-    }
-    void clearHist()
-    {
-        std::lock_guard<std::mutex> g(histMutex);
-        hist.clear();
-    }
+    std::vector<std::pair<int, std::string>> histLines() { return histRecord.lines(); }
+    void clearHist() { histRecord.clear(); }
     static bool EndsWith(const std::string &line, const std::string &text)
     {
-        return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
+        return HistRecord::endsWith(line, text);
     }
-    int countLines(int kind, const std::string &text)
-    {
-        int n = 0;
-        for (auto &[k, line] : histLines())
-            n += (k == kind && EndsWith(line, text));
-        return n;
-    }
+    int countLines(int kind, const std::string &text) { return histRecord.count(kind, text); }
     // The texts of the popups seen so far, in order.
     std::vector<std::string> popupTexts()
     {
@@ -150,8 +134,7 @@ protected:
 
     unitsim::SimUnit sim;
     PopupScript popups;
-    std::mutex histMutex;
-    std::vector<std::pair<int, std::string>> hist;
+    HistRecord histRecord;
 };
 
 class ReceiverTest : public LumetraTest {

@@ -8,6 +8,7 @@
 #include "cycle.h"
 #include "device_record.h"
 #include "edition.h"
+#include "hist_record.h"
 #include "histbuf.h"
 #include "identify.h"
 #include "interface.h"
@@ -101,10 +102,7 @@ protected:
         UseEdition(WiredFoskEdition());
         comMgr.comPort = COM;
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
-        SetHistObserver([this](int kind, const std::string &line) {
-            std::lock_guard<std::mutex> g(histMutex);
-            hist.emplace_back(kind, line);
-        });
+        histRecord.start();
         ASSERT_TRUE(sim.present());
         ASSERT_EQ(sim.attach(COM), COM);
         ASSERT_EQ(OpenTheComport(COM, 9600), 0);
@@ -113,7 +111,7 @@ protected:
     {
         comMgr.state = STATE_NO_UNIT;
         CloseCom(COM);
-        SetHistObserver(nullptr);
+        histRecord.stop();
         if (mainPanel > 0)
             DiscardPanel(mainPanel);
         mainPanel = 0;
@@ -128,29 +126,13 @@ protected:
     }
     BentRecorder &unit() { return static_cast<BentRecorder &>(sim.model()); }
 
-    std::vector<std::pair<int, std::string>> histLines()
-    {
-        std::lock_guard<std::mutex> g(histMutex);
-        return hist;
-    }
-    void clearHist()
-    {
-        std::lock_guard<std::mutex> g(histMutex);
-        hist.clear();
-    }
-    // The texts of the event lines, in order (each line ends with its text,
-    // so a line is matched by its ending).
+    std::vector<std::pair<int, std::string>> histLines() { return histRecord.lines(); }
+    void clearHist() { histRecord.clear(); }
     static bool EndsWith(const std::string &line, const std::string &text)
     {
-        return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
+        return HistRecord::endsWith(line, text);
     }
-    int countLines(int kind, const std::string &text)
-    {
-        int n = 0;
-        for (auto &[k, line] : histLines())
-            n += (k == kind && EndsWith(line, text));
-        return n;
-    }
+    int countLines(int kind, const std::string &text) { return histRecord.count(kind, text); }
 
     template <typename T>
     static T ctrlValue(int panel, int control)
@@ -170,8 +152,7 @@ protected:
 
     unitsim::SimUnit sim;
     PopupScript popups;
-    std::mutex histMutex;
-    std::vector<std::pair<int, std::string>> hist;
+    HistRecord histRecord;
 };
 
 // The command lines of a handshake that reads every register: the
