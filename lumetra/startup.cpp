@@ -2,7 +2,6 @@
 
 #include "../ui/history_ids.h"
 #include "../ui/lumetra_ids.h"
-#include "animation.h"
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
@@ -97,18 +96,6 @@ int loadOrZero(int parent, int id)
     return handle > 0 ? handle : 0;
 }
 
-void startSplash()
-{
-    const int animation = AnimateCtrl_ConvertFromPictRing(intro, SPLASH_PICTURE);
-    if (animation > 0) {
-        AnimateCtrl_SetAttribute(intro, animation, ATTR_ANIMATE_FRAME_DELAY, SPLASH_FRAME_SECONDS);
-        AnimateCtrl_SetAttribute(intro, animation, ATTR_ANIMATE_REPEAT, 0);
-    }
-    DisplayPanel(intro);
-    if (comMgr.sound)
-        PlaySoundEx(CurrentProgram().startSound, 1, 0, 0, 1);
-}
-
 } // namespace
 
 void UseLumetra(void)
@@ -163,7 +150,8 @@ int LumetraMain(int, char **argv)
     GetStartUpParms();
 
     if (intro)
-        startSplash();
+        ShowSplash(intro, SPLASH_PICTURE, SPLASH_FRAME_SECONDS,
+                   comMgr.sound ? CurrentProgram().startSound : nullptr);
     else
         ShowProgramPanels();
 
@@ -236,8 +224,5 @@ void QuitRoutine(void)
         return;
     quitting = true;
     SaveStartUpParms();
-    CloseHistory();
-    StopPCSound();
-    SetCtrlAttribute(mainPanel, PANEL_TIMER, ATTR_ENABLED, 0);
-    QuitUserInterface(0);
+    EndUserInterface(mainPanel, PANEL_TIMER);
 }

@@ -145,16 +145,9 @@ int loadOrZero(int parent, const char *file, int id)
 
 void startSplash()
 {
-    int animation = AnimateCtrl_ConvertFromPictRing(intro, SPLASH_PICTURE);
-    if (animation > 0) {
-        AnimateCtrl_SetAttribute(intro, animation, ATTR_ANIMATE_FRAME_DELAY, SPLASH_FRAME_SECONDS);
-        AnimateCtrl_SetAttribute(intro, animation, ATTR_ANIMATE_REPEAT, 0);
-    }
-    DisplayPanel(intro);
-    if (comMgr.sound) {
-        const Edition &e = CurrentEdition();
-        PlaySoundEx(np ? e.brandedStartSound : e.startSound, 1, 0, 0, 1);
-    }
+    const Edition &e = CurrentEdition();
+    ShowSplash(intro, SPLASH_PICTURE, SPLASH_FRAME_SECONDS,
+               comMgr.sound ? (np ? e.brandedStartSound : e.startSound) : nullptr);
 }
 
 // The receive watchdog ran out, or the recorder reported an open sensor.
@@ -372,8 +365,5 @@ void QuitRoutine(void)
     DropPendingRunEnds();
     SaveStartUpParms();
     SystemHelp(CurrentEdition().helpFile, HELP_QUIT, 0, 0);
-    CloseHistory();
-    StopPCSound();
-    SetCtrlAttribute(mainPanel, PANEL_TIMER, ATTR_ENABLED, 0);
-    QuitUserInterface(0);
+    EndUserInterface(mainPanel, PANEL_TIMER);
 }

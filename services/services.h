@@ -68,3 +68,12 @@ struct BannerState {
     int child, marquee, textLength, offset;
 };
 BannerState TitleBannerState(void);
+
+// The splash at the start: its picture ring made an animation that runs
+// through its frames once, the panel shown, then the start sound played
+// (sound nullptr: none).
+void ShowSplash(int splashPanel, int pictureRing, double frameSeconds, const char *sound);
+// The last steps of a quit, after the program has kept its settings: the
+// history closed, the PC tone stopped, the interface timer of the main panel
+// stopped and the interface told to end.
+void EndUserInterface(int mainPanel, int timerControl);
