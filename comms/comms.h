@@ -8,6 +8,8 @@
 // error popup.
 #pragma once
 
+#include "serial.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -65,6 +67,19 @@ int GetPort(void);
 int GetFromPort(int count);
 void Event_Char_Detect_Func(int port, int eventMask, void *callbackData);
 void commMessageBox(const char *title, int status, char log);
+
+// The hold of the port's lock under which a framed or raw reader reads (a
+// program's own reader too): it sets the time-out that GetMsg or GetPort
+// handed to the reader, so that the time-out and the reads go together. A
+// reader gives the hold back before it shows a popup.
+class LinkReadHold {
+public:
+    explicit LinkReadHold(int port);
+    LinkReadHold(const LinkReadHold &) = delete;
+    LinkReadHold &operator=(const LinkReadHold &) = delete;
+private:
+    ComPortLock lock_;
+};
 
 // The framed reader's work on the bytes it has read, one byte at a time, so
 // that it can be checked without a port. The start character is looked for

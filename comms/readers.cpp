@@ -25,11 +25,35 @@ void showError(const char *title, int status, char log)
     const LinkProfile &p = CurrentLinkProfile();
     (p.commMessageBox ? p.commMessageBox : commMessageBox)(title, status, log);
 }
+
+// The time-out that GetMsg or GetPort hands to the reader it calls (below 0:
+// none), for the reader's LinkReadHold to set.
+thread_local double handedTimeout = -1.0;
+
+class HandedTimeout {
+public:
+    explicit HandedTimeout(double seconds) { handedTimeout = seconds; }
+    ~HandedTimeout() { handedTimeout = -1.0; }
+    HandedTimeout(const HandedTimeout &) = delete;
+    HandedTimeout &operator=(const HandedTimeout &) = delete;
+};
 } // namespace
+
+LinkReadHold::LinkReadHold(int port) : lock_(port)
+{
+    if (handedTimeout >= 0.0) {
+        SetComTime(port, handedTimeout);
+        handedTimeout = -1.0;
+    }
+}
 
 int GetMsg(void)
 {
+    // Set here, and again by the reader under the hold of its reads: a
+    // request that the timer thread writes in between sets the writer's
+    // time-out, which the read must not inherit.
     SetComTime(LinkPort(), FRAMED_TIMEOUT);
+    HandedTimeout handed(FRAMED_TIMEOUT);
     const LinkProfile &p = CurrentLinkProfile();
     int n = (p.getMsgFromPort ? p.getMsgFromPort : GetMsgFromPort)(MSG_RX_SIZE);
     return n > 0 ? 1 : 0;
@@ -65,7 +89,7 @@ int GetMsgFromPort(int maxLen)
     scan.maxLen = std::clamp(maxLen, 0, MSG_RX_SIZE);
     FrameStep step = FrameStep::More;
     {
-        ComPortLock lock(port);
+        LinkReadHold hold(port);
         MsgRx.fill(0);
         while (step == FrameStep::More) {
             char byte = 0;
@@ -83,7 +107,8 @@ int GetMsgFromPort(int maxLen)
 
 int GetPort(void)
 {
-    SetComTime(LinkPort(), RAW_TIMEOUT);
+    SetComTime(LinkPort(), RAW_TIMEOUT);  // and again under the read's hold, as in GetMsg
+    HandedTimeout handed(RAW_TIMEOUT);
     return GetFromPort(MSG_RX_SIZE);
 }
 
@@ -93,7 +118,7 @@ int GetFromPort(int count)
     count = std::clamp(count, 0, MSG_RX_SIZE);
     int r, err;
     {
-        ComPortLock lock(port);
+        LinkReadHold hold(port);
         MsgRx.fill(0);
         r = ComRd(port, MsgRx.data(), count);
         err = ReturnRS232Err();

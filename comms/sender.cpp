@@ -117,14 +117,20 @@ int SendMsgToPort(const char *line, int length)
     int port = LinkPort();
     int written;
     int inFlush, outFlush, writeError;
+    // The flushes and the write each go against the readers of the other
+    // thread under a hold of the port's lock; the events run between them
+    // without it, since a handler may wait for that thread or show a popup.
+    // The time-out is set in the write's hold, as a reader run by the events
+    // sets its own.
     {
-        // One write at a time against the readers of the other thread. The
-        // lock is ours again if the events processed below read the port.
         ComPortLock lock(port);
-        SetComTime(port, *device.writeTimeout);
         inFlush = FlushInQ(port);
         outFlush = FlushOutQ(port);
-        ProcessSystemEvents();
+    }
+    ProcessSystemEvents();
+    {
+        ComPortLock lock(port);
+        SetComTime(port, *device.writeTimeout);
         written = ComWrt(port, line, length);
         writeError = ReturnRS232Err();
     }

@@ -517,7 +517,8 @@ bool keyValues(unsigned int root, const std::string &path, std::vector<RegStored
         *subkeys = static_cast<int>(names.size());
     }
     if (isSerialComm(root, path)) {
-        out = SerialCommValues();
+        const Key *k = findKey(s, root, path);
+        out = SerialCommValuesWith(k ? k->values : std::vector<RegStoredValue>());
         return true;
     }
     if (!keyExists(s, root, path))
@@ -692,7 +693,10 @@ int RegQueryInfoOnKey(unsigned int rootKey, const char *subkeyName, int *numberO
         return REG_ERR_BAD_ARGUMENT;
     std::vector<RegStoredValue> values;
     int subkeys = 0;
-    if (!keyValues(rootKey, normalisedPath(subkeyName), values, &subkeys))
+    const std::string path = normalisedPath(subkeyName);
+    if (isSerialComm(rootKey, path))
+        RescanSerialPorts();  // a listing of the ports begins with the count
+    if (!keyValues(rootKey, path, values, &subkeys))
         return REG_ERR_NO_KEY;
     size_t maxName = 0, maxData = 0;
     for (const RegStoredValue &v : values) {

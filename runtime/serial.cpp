@@ -6,6 +6,9 @@
 // input queue (guarded by its own mutex, so the reader thread never needs the
 // port's lock) and the reader thread, which polls the device with a short
 // time-out, appends to the queue and posts the event-character callback.
+// The reader takes a chunk from the device and queues it under one hold of
+// the queue's mutex, which FlushInQ holds too: a flush discards every byte
+// that the reader had taken before it.
 //
 // Choices made here:
 //  - Bytes that arrive while the input queue is full are dropped. The next
@@ -219,17 +222,23 @@ void readerLoop(std::shared_ptr<Port> p)
         }
         if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
-        ssize_t n = ::read(p->fd, buf.data(), buf.size());
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        // The device is read and the chunk queued under one hold of the
+        // queue's mutex (the read does not block), so that a FlushInQ falls
+        // before the read or after the chunk is queued, never in between.
+        ssize_t n;
+        int readErr;
+        {
+            std::lock_guard<std::mutex> g(p->queueMutex);
+            n = ::read(p->fd, buf.data(), buf.size());
+            readErr = errno;
+            if (n > 0 && p->queue.push(buf.data(), static_cast<size_t>(n)) > 0)
+                p->overflow = true;
+        }
+        if (n < 0 && (readErr == EAGAIN || readErr == EINTR))
             continue;
         if (n <= 0) {  // EOF or EIO: the device has gone
             markLost(*p);
             return;
-        }
-        {
-            std::lock_guard<std::mutex> g(p->queueMutex);
-            if (p->queue.push(buf.data(), static_cast<size_t>(n)) > 0)
-                p->overflow = true;
         }
         p->queueCv.notify_all();
 

@@ -72,8 +72,11 @@ int ReturnRS232Err(void);
 // Our text for any code.
 const char *GetRS232ErrorString(int errorCode);
 
-// The port's lock, for a caller that must keep a sequence of calls together.
-// The interface thread may take it again inside events it processes.
+// The port's lock, for a caller that must keep a sequence of calls together
+// (a time-out and the read that uses it, say). The thread that holds it may
+// take it again. Never hold it across ProcessSystemEvents, a popup or a wait
+// on the interface thread: the other thread may be waiting for the port, and
+// the interface thread's events may wait for that thread in turn.
 class ComPortLock {
 public:
     explicit ComPortLock(int port);

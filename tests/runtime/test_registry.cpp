@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -300,6 +301,7 @@ class FakeMachine {
 public:
     FakeMachine() : root_(std::filesystem::absolute("machine"))
     {
+        std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "dev/serial/by-id");
         setenv("KORVO_DEVICE_ROOT", root_.c_str(), 1);
     }
@@ -325,6 +327,52 @@ public:
     {
         for (const auto &e : std::filesystem::directory_iterator(root_ / "dev/serial/by-id"))
             std::filesystem::remove(e.path());
+    }
+    // A USB adapter as the kernel shows it in sysfs: plugged into socket
+    // 1-<socket> of bus 1, with a serial number or none (empty). ttyUSB
+    // devices sit on a converter port of the interface, ttyACM devices on
+    // the interface itself.
+    void usbAdapter(const std::string &name, int socket, const std::string &serial) const
+    {
+        device(name);
+        const std::string usb = "1-" + std::to_string(socket);
+        const auto dev = root_ / "sys/devices/pci0000:00/0000:00:14.0/usb1" / usb;
+        const auto iface = dev / (usb + ":1.0");
+        std::filesystem::create_directories(iface);
+        std::ofstream(dev / "idVendor") << "0403\n";
+        if (!serial.empty())
+            std::ofstream(dev / "serial") << serial << "\n";
+        auto target = iface;
+        if (name.rfind("ttyUSB", 0) == 0) {
+            target = iface / name;
+            std::filesystem::create_directories(target);
+            std::ofstream(target / "port_number") << "0\n";
+        }
+        const auto cls = root_ / "sys/class/tty" / name;
+        std::filesystem::create_directories(cls);
+        std::filesystem::create_symlink(target, cls / "device");
+    }
+    void unplugUsb(const std::string &name) const
+    {
+        unplug(name);
+        const auto cls = root_ / "sys/class/tty" / name;
+        auto dev = std::filesystem::read_symlink(cls / "device");
+        while (dev.parent_path().filename() != "usb1")
+            dev = dev.parent_path();
+        std::filesystem::remove_all(dev);
+        std::filesystem::remove_all(cls);
+    }
+    void byPath(const std::string &link, const std::string &name) const
+    {
+        std::filesystem::create_directories(root_ / "dev/serial/by-path");
+        const auto p = root_ / "dev/serial/by-path" / link;
+        std::filesystem::remove(p);
+        std::filesystem::create_symlink("../../" + name, p);
+    }
+    void clearLinks() const
+    {
+        clearById();
+        std::filesystem::remove_all(root_ / "dev/serial/by-path");
     }
 
 private:
@@ -381,4 +429,120 @@ TEST(SerialComm, FoundPortsAndAdaptersKeepTheirNumbers)
     EXPECT_EQ(DevicePathForCom(2), m.dev("ttyUSB0"));
     EXPECT_EQ(DevicePathForCom(35), "");
     EXPECT_EQ(ComPortDevicePath(2), m.dev("ttyUSB0"));
+}
+
+namespace {
+
+// How a machine tells where an adapter is plugged in.
+enum class Sockets { ByPathLinks, SysfsOnly };
+
+struct TwinCase {
+    Sockets sockets;
+    const char *name;
+};
+
+void PrintTo(const TwinCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TwinAdapters : public ::testing::TestWithParam<TwinCase> {
+protected:
+    void SetUp() override { std::filesystem::remove(RegistryStorePath()); }  // no numbers given yet
+    // Two adapters alike without serial numbers in sockets 2 and 3, the
+    // first plugged in becoming ttyUSB0. With udev there are by-path links
+    // for both and one by-id link for the model, which udev gives to the
+    // last one it saw.
+    void plug(int firstSocket, int secondSocket)
+    {
+        m.clearLinks();
+        m.usbAdapter("ttyUSB0", firstSocket, "");
+        m.usbAdapter("ttyUSB1", secondSocket, "");
+        if (GetParam().sockets == Sockets::ByPathLinks) {
+            for (auto [name, socket] :
+                 {std::pair{"ttyUSB0", firstSocket}, std::pair{"ttyUSB1", secondSocket}})
+                m.byPath("pci-0000:00:14.0-usb-0:" + std::to_string(socket) + ":1.0-port0", name);
+            m.byId("usb-Maker_Cable-if00-port0", "ttyUSB1");
+        }
+    }
+    void unplugBoth()
+    {
+        m.unplugUsb("ttyUSB0");
+        m.unplugUsb("ttyUSB1");
+    }
+    FakeMachine m;
+};
+
+} // namespace
+
+// Each keeps the number of its socket whichever comes up first, and an
+// adapter with a serial number keeps its own in any socket.
+TEST_P(TwinAdapters, KeepTheNumberOfTheirSocket)
+{
+    plug(2, 3);
+    EXPECT_EQ(DevicePathForCom(33), m.dev("ttyUSB0"));  // socket 2
+    EXPECT_EQ(DevicePathForCom(34), m.dev("ttyUSB1"));  // socket 3
+
+    unplugBoth();
+    EXPECT_EQ(DevicePathForCom(33), "");
+    plug(3, 2);
+    EXPECT_EQ(DevicePathForCom(33), m.dev("ttyUSB1"));
+    EXPECT_EQ(DevicePathForCom(34), m.dev("ttyUSB0"));
+
+    unplugBoth();
+    m.clearLinks();
+    m.usbAdapter("ttyUSB0", 2, "A10K7Q2");
+    if (GetParam().sockets == Sockets::ByPathLinks)
+        m.byId("usb-Maker_Cable_A10K7Q2-if00-port0", "ttyUSB0");
+    const int own = GetParam().sockets == Sockets::ByPathLinks ? 35 : 33;  // by-id, else by socket
+    EXPECT_EQ(DevicePathForCom(own), m.dev("ttyUSB0"));
+    if (GetParam().sockets == Sockets::ByPathLinks) {
+        m.unplugUsb("ttyUSB0");
+        m.clearLinks();
+        m.usbAdapter("ttyUSB0", 4, "A10K7Q2");
+        m.byId("usb-Maker_Cable_A10K7Q2-if00-port0", "ttyUSB0");
+        EXPECT_EQ(DevicePathForCom(35), m.dev("ttyUSB0"));
+        EXPECT_EQ(DevicePathForCom(36), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SerialComm, TwinAdapters,
+                         ::testing::Values(TwinCase{Sockets::ByPathLinks, "ByPathLinks"},
+                                           TwinCase{Sockets::SysfsOnly, "SysfsOnly"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The machine is scanned at the first call and as a listing of the ports
+// begins (the key's size asked for); the reads in between use that scan and
+// leave the store as it is, and a scan writes only for an adapter new to it.
+TEST(SerialComm, ScannedWhenListedAndReadsWriteNothing)
+{
+    FakeMachine m;
+    m.uart(0, 4);
+    m.usbAdapter("ttyUSB0", 2, "");
+    const std::string store = RegistryStorePath();
+    EXPECT_EQ(valueCount(kSerialCommKey), 2);
+    struct stat before {};
+    ASSERT_EQ(stat(store.c_str(), &before), 0);  // the adapter's number remembered
+    const std::string text = readFile(store);
+
+    m.usbAdapter("ttyUSB1", 3, "");
+    std::vector<Enumerated> listed = enumerate(kSerialCommKey);
+    ASSERT_EQ(listed.size(), 2u) << "reads between listings use the last scan";
+    EXPECT_EQ(listed[1].name, m.dev("ttyUSB0"));
+    char data[16] = {};
+    EXPECT_EQ(RegReadString(REGKEY_HKLM, kSerialCommKey, m.dev("ttyUSB0").c_str(),
+                            reinterpret_cast<unsigned char *>(data), sizeof data, nullptr), 0);
+    EXPECT_STREQ(data, "COM33");
+    m.unplugUsb("ttyUSB1");
+    EXPECT_EQ(valueCount(kSerialCommKey), 2);
+    EXPECT_EQ(DevicePathForCom(33), m.dev("ttyUSB0"));
+    struct stat after {};
+    ASSERT_EQ(stat(store.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the store was written again";
+    EXPECT_EQ(readFile(store), text);
+
+    m.usbAdapter("ttyUSB1", 3, "");
+    EXPECT_EQ(valueCount(kSerialCommKey), 3);
+    EXPECT_EQ(enumerate(kSerialCommKey)[2].name, m.dev("ttyUSB1"));
+    EXPECT_NE(readFile(store), text);  // the new adapter's number remembered
 }

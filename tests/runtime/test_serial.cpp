@@ -492,3 +492,31 @@ TEST(SerialThreads, WritesFromATimerThreadWhileTheInterfaceThreadReads)
     EXPECT_EQ(cb.maxDepth, 1);
     EXPECT_EQ(CloseCom(COM), 0);
 }
+
+// A flush that falls while the reader thread holds a chunk that it has taken
+// from the device but not yet queued discards that chunk too: no byte sent
+// before a flush is read after it. The flush is moved over the reader's
+// wake-up from round to round, so that some rounds meet that moment.
+TEST(SerialThreads, FlushDiscardsTheChunkTheReaderHasInHand)
+{
+    PtyPeer peer(COM);
+    ASSERT_EQ(openCom(), 0);
+    ASSERT_EQ(SetComTime(COM, 2.0), 0);
+    constexpr int kRounds = 4000;
+    int stale = 0, missing = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        peer.send("s");
+        const auto at = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 80);
+        while (std::chrono::steady_clock::now() < at) {
+        }
+        ASSERT_EQ(FlushInQ(COM), 0);
+        peer.send("f");
+        char c = 0;
+        while (ComRd(COM, &c, 1) == 1 && c != 'f')
+            stale += c == 's';
+        missing += c != 'f';
+    }
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(CloseCom(COM), 0);
+}
