@@ -71,14 +71,15 @@ void CheckAlarms2(void)
     check(comMgr.lowAlarm2, lowAlarmNotified2, 0, NotifyAlaram2, ClearAlarm2);
 }
 
+namespace core {
 void NotifyAlaram(int high)
 {
     char text[96];
     const char *unit = comMgr.tempUnit == 1 ? "C" : "F";
     if (high == 1)
-        std::snprintf(text, sizeof text, "High alarm reached: %.1f %s", GetHal(), unit);
+        std::snprintf(text, sizeof text, "High alarm reached: %.1f %s", ::GetHal(), unit);
     else
-        std::snprintf(text, sizeof text, "Low alarm reached: %.1f %s", GetLal(), unit);
+        std::snprintf(text, sizeof text, "Low alarm reached: %.1f %s", ::GetLal(), unit);
     reached(high == 1 ? PANEL_ALM_TH : PANEL_ALM_TL, text);
 }
 
@@ -86,11 +87,15 @@ void NotifyAlaram2(int high)
 {
     char text[96];
     if (high == 1)
-        std::snprintf(text, sizeof text, "High alarm reached: %.0f%s", GetHal2(), "%");
+        std::snprintf(text, sizeof text, "High alarm reached: %.0f%s", ::GetHal2(), "%");
     else
-        std::snprintf(text, sizeof text, "Low alarm reached: %.0f%s", GetLal2(), "%");
+        std::snprintf(text, sizeof text, "Low alarm reached: %.0f%s", ::GetLal2(), "%");
     reached(high == 1 ? PANEL_ALM_HH : PANEL_ALM_HL, text);
 }
+} // namespace core
+
+void NotifyAlaram(int high) { EditionOr(&EditionFunctions::NotifyAlaram, core::NotifyAlaram)(high); }
+void NotifyAlaram2(int high) { EditionOr(&EditionFunctions::NotifyAlaram2, core::NotifyAlaram2)(high); }
 
 void ClearAlarm(int high)
 {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
 
 // The about box: its texts and where its lines go. Each line is centred in
@@ -60,7 +61,9 @@ struct EditionFunctions {
     void (*stopRun)(void) = nullptr;
     void (*CloseRunLog)(void) = nullptr;
     void (*PollUnitCleanup)(int mode) = nullptr;
-    // Charts, units and the setpoint readouts.
+    // Charts, units, the alarm notifications and the setpoint readouts.
+    void (*NotifyAlaram)(int high) = nullptr;
+    void (*NotifyAlaram2)(int high) = nullptr;
     void (*ScaleChartTemp)(void) = nullptr;
     void (*ScaleChartHum)(void) = nullptr;
     void (*ChangeUnitsTemp)(int unit) = nullptr;

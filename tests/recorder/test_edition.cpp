@@ -75,6 +75,8 @@ TEST_F(EditionEntries, EveryReplaceableEntryRunsTheProgramsFunction)
         {"ScaleChartHum", [] { ScaleChartHum(); }},
         {"ChangeUnitsTemp", [] { ChangeUnitsTemp(1); }},
         {"ChangeUnitsHum", [] { ChangeUnitsHum(0); }},
+        {"NotifyAlaram", [] { NotifyAlaram(1); }},
+        {"NotifyAlaram2", [] { NotifyAlaram2(0); }},
         {"UpdateLALQuartz", [] { UpdateLALQuartz(); }},
         {"UpdateHALQuartz", [] { UpdateHALQuartz(); }},
         {"UpdateLALQuartz2", [] { UpdateLALQuartz2(); }},

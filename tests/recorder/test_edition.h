@@ -83,6 +83,8 @@ inline const Edition &TestEdition()
         f.ScaleChartHum = [] { note("ScaleChartHum"); };
         f.ChangeUnitsTemp = [](int) { note("ChangeUnitsTemp"); };
         f.ChangeUnitsHum = [](int) { note("ChangeUnitsHum"); };
+        f.NotifyAlaram = [](int) { note("NotifyAlaram"); };
+        f.NotifyAlaram2 = [](int) { note("NotifyAlaram2"); };
         f.UpdateLALQuartz = [] { note("UpdateLALQuartz"); };
         f.UpdateHALQuartz = [] { note("UpdateHALQuartz"); };
         f.UpdateLALQuartz2 = [] { note("UpdateLALQuartz2"); };
