@@ -194,27 +194,34 @@ void SetAxisLabels(void)
         SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_INTERVAL, row->plotInterval);
 }
 
+void RescaleChart(int chart, double min, double max)
+{
+    PlotTimerHold hold;
+    ClearStripChart(mainPanel, chart);
+    resetCounts();
+    SetAxisScalingMode(mainPanel, chart, VAL_LEFT_YAXIS, VAL_MANUAL, min, max);
+}
+
+void SetChartYName(int chart, const char *name)
+{
+    if (StripChartWidget *w = chartWidget(chart))
+        SetStripChartAttribute(w, ATTR_YNAME, name);
+}
+
 namespace core {
 void ScaleChartTemp(void)
 {
     const float values[3] = {::GetTemp(), ::GetLal(), ::GetHal()};
     comMgr.chartMax = *std::max_element(values, values + 3) + 25.0f;
     comMgr.chartMin = *std::min_element(values, values + 3) - 25.0f;
-    PlotTimerHold hold;
-    ClearStripChart(mainPanel, PANEL_CHART1);
-    resetCounts();
-    SetAxisScalingMode(mainPanel, PANEL_CHART1, VAL_LEFT_YAXIS, VAL_MANUAL, comMgr.chartMin,
-                       comMgr.chartMax);
+    RescaleChart(PANEL_CHART1, comMgr.chartMin, comMgr.chartMax);
 }
 
 void ScaleChartHum(void)
 {
     comMgr.chartMin2 = 0.0f;
     comMgr.chartMax2 = 100.0f;
-    PlotTimerHold hold;
-    ClearStripChart(mainPanel, PANEL_CHART2);
-    resetCounts();
-    SetAxisScalingMode(mainPanel, PANEL_CHART2, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 100.0);
+    RescaleChart(PANEL_CHART2, 0.0, 100.0);
 }
 
 void ChangeUnitsTemp(int unit)

@@ -166,7 +166,13 @@ int ProcessComCallback(void)
         CommLed(COMM_LED_WAIT);
         return 0;
     }
+    core::TakeReadings();
+    return 0;
+}
 
+namespace core {
+void TakeReadings(void)
+{
     const float t = GetTemp(), h = GetHumidity();
     hysteresis(t, GetHal(), GetLal(), GetAlarmDeadband(), comMgr.highAlarmEnable,
                comMgr.lowAlarmEnable, comMgr.highAlarm, comMgr.lowAlarm);
@@ -177,8 +183,8 @@ int ProcessComCallback(void)
     SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(t));
     SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(h));
     CommLed(COMM_LED_BLINK);
-    return 0;
 }
+} // namespace core
 
 namespace core {
 int PlotData(int, int, int event, void *callbackData, int, int)

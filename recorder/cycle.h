@@ -17,6 +17,10 @@ const char *RequestMnemonic(int request);
 
 // The core's own versions, for a program's version to reuse.
 namespace core {
+// The steps after a usable reply: the alarm states on the readings (high
+// before low, channel 1 before 2, with the deadbands), the alarm checks, the
+// two readouts and the green link LED.
+void TakeReadings(void);
 int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1,
                 int eventData2);
 int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1,

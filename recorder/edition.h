@@ -49,6 +49,9 @@ struct EditionFunctions {
     void (*ShowProgramPanels)(void) = nullptr;
     void (*GetStartUpParms)(void) = nullptr;
     void (*SaveStartUpParms)(void) = nullptr;
+    // A step of the settings dialog's OK: the program's own settings,
+    // applied after the units (null: none).
+    void (*ApplyOwnSettings)(void) = nullptr;
     // The monitoring run: the two timers' callbacks, the start and stop of a
     // run, the log step at its end, the clean-up after a failed poll.
     int (*RequestData)(int, int, int, void *, int, int) = nullptr;
@@ -107,9 +110,24 @@ struct ArmingRegister {
     std::uint8_t ComManager::*lowEnable;
     std::uint8_t ComManager::*highEnable;
 };
+// A register read as a decimal whole number, handed to its taker.
+struct ValueRegister {
+    int address;
+    void (*store)(int value);
+    const char *warning;
+};
 struct HandshakeMap {
     double pause = 0.25;   // before each memory read
     int unitAddress = 35;  // the temperature unit's register; 0: none is read
+    // Takes the value text of the register at unitAddress (false: no value
+    // of it); null: the temperature unit code. Its warning when unread.
+    bool (*unitRegister)(const char *text) = nullptr;
+    const char *unitWarning = "Using default engineering units!";
+    bool readsCalibration = true;  // the humidity calibration ("hh") after the pens
+    // Between the reply to "ma" and the "mo" of the same register.
+    double echoPause = 0.0;
+    // Registers read as whole numbers after the unit, before the setpoints.
+    std::span<const ValueRegister> values;
     std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
     std::span<const ArmingRegister> arming;       // empty: the core's
 };

@@ -316,6 +316,8 @@ bool ReadRegister(int address, char (&value)[20])
     GetMsg();  // the echo of the address is looked for, whatever the reader says
     if (!ParseRegisterEcho(MsgRx.data(), MSG_RX_SIZE, address))
         return false;
+    if (double pause = CurrentEdition().handshake.echoPause; pause > 0)
+        Delay(pause);
     if (!send("mo", 0))
         return false;
     if (!GetMsg())
@@ -408,9 +410,20 @@ int FindUnit(void)
     if (map.unitAddress > 0) {
         Delay(map.pause);
         char text[20];
-        if (ReadRegister(map.unitAddress, text))
+        bool read = ReadRegister(map.unitAddress, text);
+        if (read && map.unitRegister)
+            read = map.unitRegister(text);
+        else if (read)
             comMgr.tempUnit = RegisterUnitCode(text);
-        else if (lost("Using default engineering units!"))
+        if (!read && lost(map.unitWarning))
+            return handshakeFailed();
+    }
+    for (const ValueRegister &r : map.values) {
+        Delay(map.pause);
+        int v = 0;
+        if (readIntRegister(r.address, v))
+            r.store(v);
+        else if (lost(r.warning))
             return handshakeFailed();
     }
     const std::span<const SetpointRegister> setpoints =
@@ -428,9 +441,11 @@ int FindUnit(void)
     ::CheckPenScale();
     if (recorderGone())
         return handshakeFailed();
-    ::CheckCalibration();
-    if (recorderGone())
-        return handshakeFailed();
+    if (map.readsCalibration) {
+        ::CheckCalibration();
+        if (recorderGone())
+            return handshakeFailed();
+    }
 
     ::ChangeUnitsTemp(comMgr.tempUnit);
     ::ChangeUnitsHum(comMgr.humUnit);
