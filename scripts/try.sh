@@ -20,6 +20,7 @@ trap 'kill $sim 2>/dev/null || true' EXIT
 sleep 1
 case "$program" in
   zelkfosk) build/bin/zelkfosk ;;
+  zelkmarn) build/bin/zelkmarn ;;
   devlink)  build/bin/devlink --com 1 ;;
   *) echo "unknown program: $program" >&2; exit 2 ;;
 esac
