@@ -145,6 +145,14 @@ class FrameTest : public ::testing::Test {
 protected:
     static constexpr int COM = 1;
 
+    FrameTest() = default;
+    // Another recorder program (its name, that of its panel file, and its
+    // description) against the simulated recorder of its edition.
+    FrameTest(std::string program, const Edition &(*edition)(), const std::string &unit)
+        : program_(std::move(program)), edition_(edition), sim(unit)
+    {
+    }
+
     void SetUp() override
     {
         SetHistObserver([this](int kind, const std::string &line) {
@@ -185,9 +193,10 @@ protected:
         fs::create_directories("ui");
         for (const auto &e : fs::directory_iterator(from))
             fs::copy_file(e.path(), fs::path("ui") / e.path().filename(), fs::copy_options::overwrite_existing);
-        std::string text = ReadText("ui/zelkfosk-main.ui");
+        const std::string mainFile = "ui/" + program_ + "-main.ui";
+        std::string text = ReadText(mainFile);
         edit(text);
-        WriteText("ui/zelkfosk-main.ui", text);
+        WriteText(mainFile, text);
         setenv("KORVO_UI_DIR", fs::absolute("ui").c_str(), 1);
     }
     // Without the splash panel the working window comes at once.
@@ -203,10 +212,10 @@ protected:
 
     int run(Script &script)
     {
-        UseEdition(FoskEdition());
+        UseEdition(edition_());
         script.arm();
-        char name[] = "zelkfosk";
-        char *argv[] = {name, nullptr};
+        std::string name = program_;
+        char *argv[] = {name.data(), nullptr};
         int rc = RecorderMain(1, argv);
         EXPECT_EQ(script.failure(), "");
         return rc;
@@ -277,6 +286,8 @@ private:
     double lastTx_ = 0.0;
 
 protected:
+    std::string program_ = "zelkfosk";
+    const Edition &(*edition_)() = FoskEdition;
     unitsim::SimUnit sim;
     PopupScript popups;
 };
