@@ -45,6 +45,24 @@ int MsgBoxEvents(int panel, int control, int event, void *callbackData, int even
 // setting off); null for none.
 void SetHistoryHideHook(void (*hook)(void));
 
+// The texts of the viewer commands that a program may word its own way; the
+// defaults are the history's own. The texts must outlive the program's use.
+struct HistoryWording {
+    const char *eraseTitle = "Erase History";
+    const char *eraseQuestion = "Are you sure you want to delete all history events?";
+    const char *erasedLine = "History viewer events were erased!";
+    const char *searchTitle = "Search History";
+    const char *printTitle = "Print History";
+    const char *printQuestion = "Send history events to the default printer?";
+    const char *printHeading = "Report: Historys Viewer Printout";
+    const char *printedTitle = "Print History";
+    const char *printedText = "History events printed successfully!";
+};
+// Sets the wording of the viewer commands; called once at start, before the
+// history panel takes input. Null texts keep the default ones.
+void SetHistoryWording(const HistoryWording &wording);
+const HistoryWording &CurrentHistoryWording(void);
+
 // Number of lines in the history list (histCount).
 unsigned int GetHistCount(void);
 

@@ -21,6 +21,8 @@ namespace {
 
 constexpr size_t searchTextLimit = 25;
 
+HistoryWording wording;
+
 // The list line as printed: every colour marker taken out.
 std::string withoutMarkers(const std::string &label)
 {
@@ -60,7 +62,7 @@ int writePrintFile(const std::vector<std::string> &lines)
         return fh < 0 ? fh : FIO_ERR_IO;
     const std::string dashes(32, '-');
     WriteLine(fh, dashes.c_str(), -1);
-    WriteLine(fh, "Report: Historys Viewer Printout", -1);
+    WriteLine(fh, wording.printHeading, -1);
     WriteLine(fh, "", 0);
     WriteLine(fh, timeLine().c_str(), -1);
     WriteLine(fh, "", 0);
@@ -79,16 +81,33 @@ int writePrintFile(const std::vector<std::string> &lines)
 
 } // namespace
 
+void SetHistoryWording(const HistoryWording &w)
+{
+    const HistoryWording defaults;
+    auto pick = [](const char *text, const char *fallback) { return text ? text : fallback; };
+    wording.eraseTitle = pick(w.eraseTitle, defaults.eraseTitle);
+    wording.eraseQuestion = pick(w.eraseQuestion, defaults.eraseQuestion);
+    wording.erasedLine = pick(w.erasedLine, defaults.erasedLine);
+    wording.searchTitle = pick(w.searchTitle, defaults.searchTitle);
+    wording.printTitle = pick(w.printTitle, defaults.printTitle);
+    wording.printQuestion = pick(w.printQuestion, defaults.printQuestion);
+    wording.printHeading = pick(w.printHeading, defaults.printHeading);
+    wording.printedTitle = pick(w.printedTitle, defaults.printedTitle);
+    wording.printedText = pick(w.printedText, defaults.printedText);
+}
+
+const HistoryWording &CurrentHistoryWording(void) { return wording; }
+
 int EraseHistory(int, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    if (ConfirmPopup("Erase History", "Are you sure you want to delete all history events?") != 1)
+    if (ConfirmPopup(wording.eraseTitle, wording.eraseQuestion) != 1)
         return 1;
     HistGuard g(histLock());
     ClearListCtrl(historyHandle, HISTORY_LIST);
     histCount = 0;
-    SendStat(HIST_WARN, "History viewer events were erased!", 0, 0);
+    SendStat(HIST_WARN, wording.erasedLine, 0, 0);
     SetCtrlVal(historyHandle, HISTORY_INFO, 0);
     SetCtrlVal(historyHandle, HISTORY_WARN, 0);
     SetCtrlVal(historyHandle, HISTORY_ERR, 0);
@@ -104,7 +123,7 @@ int FindInHistory(int, int, int event, void *, int, int)
         return 0;  // an empty list: nothing to search
 
     char entry[searchTextLimit + 1] = "";
-    int button = GenericMessagePopup("Search History", "Search for:", "Search", "Forget it", nullptr,
+    int button = GenericMessagePopup(wording.searchTitle, "Search for:", "Search", "Forget it", nullptr,
                                      entry, static_cast<int>(searchTextLimit), 0,
                                      VAL_GENERIC_POPUP_INPUT_STRING, VAL_GENERIC_POPUP_BTN1,
                                      VAL_GENERIC_POPUP_BTN2);
@@ -146,7 +165,7 @@ int PrintHistory(int, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    if (ConfirmPopup("Print History", "Send history events to the default printer?") != 1)
+    if (ConfirmPopup(wording.printTitle, wording.printQuestion) != 1)
         return 1;
     int panel = historyHandle;
     SetInputMode(panel, VAL_ALL_OBJECTS, 0);
@@ -172,7 +191,7 @@ int PrintHistory(int, int, int event, void *, int, int)
     if (printed < 0)
         MessagePopup("Print Error", GetUILErrorString(printed));
     else
-        MessagePopup("Print History", "History events printed successfully!");
+        MessagePopup(wording.printedTitle, wording.printedText);
     return 0;
 }
 

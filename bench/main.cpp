@@ -22,6 +22,7 @@ void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
+void BenchBanner(BenchReport &report, double seconds);
 
 namespace {
 const char kUsage[] =
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     BenchRun(report, handshakes, runSeconds);
     BenchProgram(report, programSeconds);
     BenchLaunch(report);
+    BenchBanner(report, 10);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

@@ -64,6 +64,9 @@ void DoChecksum(const char *text, int length, char *out);
 int GetMsg(void);
 int GetMsgFromPort(int maxLen);
 int GetPort(void);
+// The raw reader with a time-out of the caller's, in seconds: 1 when data
+// came, 0 when nothing came, negative after a read error (popup shown).
+int GetPort(float timeout);
 int GetFromPort(int count);
 void Event_Char_Detect_Func(int port, int eventMask, void *callbackData);
 void commMessageBox(const char *title, int status, char log);
@@ -117,3 +120,15 @@ int BuildCommandLine(int code, float value, std::array<char, MSG_TX_SIZE> &line)
 
 // The port the link addresses now (the device record's COM number).
 int LinkPort(void);
+// The write time-out the link sets before each command line.
+double LinkWriteTimeout(void);
+
+// One command line on its way out, as every writer sends it: both queues
+// emptied, pending events processed without the port's lock, then the line
+// written under the write time-out.
+struct LineWrite {
+    int written = 0;
+    int inFlush = 0, outFlush = 0;
+    int writeError = 0;
+};
+LineWrite WriteLineToPort(const char *line, int length);

@@ -112,6 +112,13 @@ int GetPort(void)
     return GetFromPort(MSG_RX_SIZE);
 }
 
+int GetPort(float timeout)
+{
+    SetComTime(LinkPort(), timeout);
+    HandedTimeout handed(timeout);
+    return GetFromPort(MSG_RX_SIZE);
+}
+
 int GetFromPort(int count)
 {
     const int port = LinkPort();

@@ -52,6 +52,11 @@ int LinkPort(void)
     return device.comPort ? device.comPort->load() : 0;
 }
 
+double LinkWriteTimeout(void)
+{
+    return device.writeTimeout ? *device.writeTimeout : noTimeout;
+}
+
 std::atomic<std::uint8_t> &LinkWatchdog()
 {
     return device.rxWatchdog ? *device.rxWatchdog : noWatchdog;
@@ -112,11 +117,10 @@ int SendMsg(int code, float value)
     return writer(line.data(), length) == length ? 1 : 0;
 }
 
-int SendMsgToPort(const char *line, int length)
+LineWrite WriteLineToPort(const char *line, int length)
 {
-    int port = LinkPort();
-    int written;
-    int inFlush, outFlush, writeError;
+    const int port = LinkPort();
+    LineWrite w;
     // The flushes and the write each go against the readers of the other
     // thread under a hold of the port's lock; the events run between them
     // without it, since a handler may wait for that thread or show a popup.
@@ -124,25 +128,31 @@ int SendMsgToPort(const char *line, int length)
     // sets its own.
     {
         ComPortLock lock(port);
-        inFlush = FlushInQ(port);
-        outFlush = FlushOutQ(port);
+        w.inFlush = FlushInQ(port);
+        w.outFlush = FlushOutQ(port);
     }
     ProcessSystemEvents();
     {
         ComPortLock lock(port);
         SetComTime(port, *device.writeTimeout);
-        written = ComWrt(port, line, length);
-        writeError = ReturnRS232Err();
+        w.written = ComWrt(port, line, length);
+        w.writeError = ReturnRS232Err();
     }
-    if (written < length) {
+    return w;
+}
+
+int SendMsgToPort(const char *line, int length)
+{
+    const LineWrite w = WriteLineToPort(line, length);
+    if (w.written < length) {
         SetMouseCursor(VAL_RESET_CURSOR);
         auto popup = profile.commMessageBox ? profile.commMessageBox : commMessageBox;
-        popup("Error", writeError ? writeError : (written < 0 ? written : RS232_UNKNOWN_ERROR), 1);
+        popup("Error", w.writeError ? w.writeError : (w.written < 0 ? w.written : RS232_UNKNOWN_ERROR), 1);
         return 0;
     }
-    if (inFlush == -1 || outFlush == -1) {
+    if (w.inFlush == -1 || w.outFlush == -1) {
         SetMouseCursor(VAL_RESET_CURSOR);
         return 0;
     }
-    return written;
+    return w.written;
 }

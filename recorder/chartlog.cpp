@@ -42,9 +42,14 @@ std::array<char, 100> label{};
 // program's heading, so that it is written whole.
 std::array<char, 160> heading{};
 std::array<char, 1024> buf{};
-// Set by the first failed write of the open file: the rest of the run
-// writes nothing more into it, and the user has been told once.
+// Set by the first failed write of the open file: the user has been told,
+// once for the file. The lines that follow are still tried, so that a disk
+// that frees up or a network folder that comes back gets the rest of the run.
 bool writeFailed = false;
+// Where the last line wholly in the file ends. A failed write may have left
+// part of its line behind; the next line goes there first, over it.
+long goodEnd = 0;
+bool backToGoodEnd = false;
 
 ChartLogHooks hooks;
 
@@ -72,14 +77,20 @@ int withoutLastChar(const std::array<char, 76> &stamp)
     return n > 0 ? n - 1 : 0;
 }
 
-// Reads the interval text of the main panel, then builds the interval line
-// and the column heading.
-void readHeaderTexts()
+// Reads the interval text of the main panel and builds the interval line.
+void readIntervalLine()
 {
     label.fill('\0');
     if (GetCtrlValString(mainPanel, PANEL_INTERVAL, label.data(), label.size()) < 0)
         label[0] = '\0';
     std::snprintf(response.data(), response.size(), "Time Interval:    %s", label.data());
+}
+
+// The column heading, with the units in force when the header is written:
+// GO's handshake has read the recorder's unit again by then, and a unit
+// changed on the recorder since the last handshake shows in the heading.
+void formatColumnHeading()
+{
     std::snprintf(heading.data(), heading.size(), CurrentEdition().chartLogHeading, GetTempUnitStr(),
                   GetHumidityUnitStr());
 }
@@ -95,15 +106,19 @@ void reportWriteFailure(int error, bool atClose = false)
     text += fileName.data();
     text += ": ";
     text += GetFmtIOErrorString(error);
-    text += atClose ? ".\nThe log of this run may be incomplete." : ".\nThe log of this run ends here; monitoring goes on.";
+    text += atClose ? ".\nThe log of this run may be incomplete."
+                    : ".\nMonitoring goes on; the log resumes once the file can be written.";
     // Told from the event loop, not from inside the reply handler, so that
     // replies and readouts go on while the message is up.
     PostToInterfaceThread([text] { MyMessageBox("Log File", text.c_str(), 1, HIST_WARN); });
 }
 
-// Writes the lines in order; false (and the failure reported) at the first
-// line that could not be written.
-bool writeLines(std::initializer_list<std::pair<const char *, int>> lines)
+using Lines = std::initializer_list<std::pair<const char *, int>>;
+
+// Writes the lines in order at the current position and adds their bytes to
+// written; false (and the failure reported) at the first line that could not
+// be written.
+bool putLines(Lines lines, long &written)
 {
     for (const auto &[text, count] : lines) {
         int rc = WriteLine(tfp, text, count);
@@ -111,26 +126,54 @@ bool writeLines(std::initializer_list<std::pair<const char *, int>> lines)
             reportWriteFailure(rc);
             return false;
         }
+        written += rc;
     }
     return true;
 }
 
+// Appends the lines as one block: after the last block wholly in the file,
+// over whatever a failed write left behind it. False when the block is not
+// wholly in the file; the next block then goes to the same place.
+bool appendLines(Lines lines)
+{
+    if (backToGoodEnd) {
+        int rc = SetFilePtr(tfp, goodEnd, VAL_FROM_START, nullptr);
+        if (rc < 0) {
+            reportWriteFailure(rc);
+            return false;
+        }
+        backToGoodEnd = false;
+    }
+    long written = 0;
+    if (!putLines(lines, written)) {
+        backToGoodEnd = true;
+        return false;
+    }
+    goodEnd += written;
+    return true;
+}
+
+// The nine header lines, as one block; startHeaderWritten once they are all
+// in the file.
 bool writeHeader(std::time_t start)
 {
-    startHeaderWritten = 1;
     sTime = start;
     eTime = start;
     std::snprintf(stamp1.data(), stamp1.size(), "Log start time:   %s", asctimeText(sTime).c_str());
     std::snprintf(stamp2.data(), stamp2.size(), "Log end time:     %s", "");
-    return writeLines({{kRule, -1},
-                       {CurrentEdition().chartLogTitle, -1},
-                       {stamp1.data(), withoutLastChar(stamp1)},
-                       {stamp2.data(), withoutLastChar(stamp2)},
-                       {response.data(), -1},
-                       {kRule, -1},
-                       {kPadding, -1},
-                       {heading.data(), -1},
-                       {" ", -1}});
+    formatColumnHeading();
+    if (!appendLines({{kRule, -1},
+                      {CurrentEdition().chartLogTitle, -1},
+                      {stamp1.data(), withoutLastChar(stamp1)},
+                      {stamp2.data(), withoutLastChar(stamp2)},
+                      {response.data(), -1},
+                      {kRule, -1},
+                      {kPadding, -1},
+                      {heading.data(), -1},
+                      {" ", -1}}))
+        return false;
+    startHeaderWritten = 1;
+    return true;
 }
 
 // Rewrites lines 1 to 6 with the start and end times; the longer end-time
@@ -144,12 +187,14 @@ void rewriteHeader()
         reportWriteFailure(rc);
         return;
     }
-    writeLines({{kRule, -1},
-                {CurrentEdition().chartLogTitle, -1},
-                {stamp1.data(), withoutLastChar(stamp1)},
-                {stamp2.data(), withoutLastChar(stamp2)},
-                {response.data(), -1},
-                {kRule, -1}});
+    long written = 0;
+    putLines({{kRule, -1},
+              {CurrentEdition().chartLogTitle, -1},
+              {stamp1.data(), withoutLastChar(stamp1)},
+              {stamp2.data(), withoutLastChar(stamp2)},
+              {response.data(), -1},
+              {kRule, -1}},
+             written);
 }
 
 } // namespace
@@ -182,7 +227,7 @@ void SetChartLogHooks(const ChartLogHooks &newHooks)
 
 int prepareLogFile(int open)
 {
-    readHeaderTexts();
+    readIntervalLine();
     if (open) {
         fileName.fill('\0');
         int result = FileSelectPopup("", ".log", "", "Save Plot Data", VAL_SAVE_BUTTON, 0, 1, 1, 0,
@@ -196,6 +241,8 @@ int prepareLogFile(int open)
             if (result == VAL_EXISTING_FILE_SELECTED)
                 DeleteFile(fileName.data());
             writeFailed = false;
+            goodEnd = 0;
+            backToGoodEnd = false;
             startHeaderWritten = 0;
             tfp = OpenFile(fileName.data(), VAL_READ_WRITE, VAL_TRUNCATE, VAL_ASCII);
             if (tfp < 1) {
@@ -206,14 +253,24 @@ int prepareLogFile(int open)
                 text += ".\nThe readings of this run will not be logged.";
                 MyMessageBox("Log File", text.c_str(), 1, HIST_WARN);
             }
+        } else if (result < 0) {
+            // The dialog gave a path that cannot be held (too long) or no
+            // file at all (a folder): said, and the run goes on unlogged.
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "The path chosen for the chart data file is longer than %d characters, or is "
+                          "a folder.\nThe readings of this run will not be logged.",
+                          MAX_PATHNAME_LEN - 1);
+            MyMessageBox("Log File", text, 1, HIST_WARN);
         }
         return result;
     }
 
     if (tfp > 0) {
-        // No data line came: the file still gets its header, with the time
-        // the run ended as both its start and its end.
-        if (!startHeaderWritten && !writeFailed)
+        // No data line came (or none could be written): the file still gets
+        // its header, with the time the run ended as both its start and its
+        // end.
+        if (!startHeaderWritten)
             writeHeader(std::time(nullptr));
         // Also after a failed write: overwriting the header in place may
         // still work on a full disk and gives the time of the last line in it.
@@ -232,7 +289,7 @@ void writeHeaderAtStart(void)
 
 void StreamDataToFile(void)
 {
-    if (comMgr.logToFile == 0 || tfp < 1 || writeFailed)
+    if (comMgr.logToFile == 0 || tfp < 1)
         return;
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -241,9 +298,12 @@ void StreamDataToFile(void)
     // The log starts with its first data line.
     if (!startHeaderWritten && !writeHeader(now))
         return;
-    if (!writeLines({{line.c_str(), -1}}))
+    if (!appendLines({{line.c_str(), -1}}))
         return;
-    // The end time is that of the last line that is really in the file.
+    // The start and end times are those of the first and the last line that
+    // are really in the file.
+    if (comMgr.logLines == 0)
+        sTime = now;
     eTime = now;
     if (++comMgr.logLines > 1000000)
         blinks.set(BLINK_LOGFULL);
@@ -260,6 +320,8 @@ void ResetDataToFile(void)
     }
     tfp = 0;
     writeFailed = false;
+    goodEnd = 0;
+    backToGoodEnd = false;
 }
 
 void LogtoFile(void)

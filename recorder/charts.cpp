@@ -256,24 +256,6 @@ void ScaleChartHum(void) { EditionOr(&EditionFunctions::ScaleChartHum, core::Sca
 void ChangeUnitsTemp(int unit) { EditionOr(&EditionFunctions::ChangeUnitsTemp, core::ChangeUnitsTemp)(unit); }
 void ChangeUnitsHum(int unit) { EditionOr(&EditionFunctions::ChangeUnitsHum, core::ChangeUnitsHum)(unit); }
 
-int QuartzReadout(int panel, int /*control*/, int event, void * /*callbackData*/,
-                  int /*eventData1*/, int /*eventData2*/)
-{
-    switch (event) {
-    case EVENT_COMMIT:
-    case EVENT_LEFT_CLICK:
-    case EVENT_RIGHT_CLICK:
-    case EVENT_GOT_FOCUS:
-        // The unit texts stand over the readouts; keep them drawn in front.
-        SetCtrlAttribute(panel, PANEL_TEMP_UNIT, ATTR_ZPLANE_POSITION, 0);
-        SetCtrlAttribute(panel, PANEL_HUM_UNIT, ATTR_ZPLANE_POSITION, 0);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
 int ChartTime(int panel, int control, int event, void * /*callbackData*/, int /*eventData1*/,
               int /*eventData2*/)
 {

@@ -1,6 +1,8 @@
 // Strip charts, chart times and the unit texts.
 #pragma once
 
+#include "services.h"
+
 #include <cstdint>
 
 enum ChartTimeCode : std::uint16_t {
@@ -45,8 +47,6 @@ void ScaleChartTemp(void);
 void ScaleChartHum(void);
 void ChangeUnitsTemp(int unit);
 void ChangeUnitsHum(int unit);
-int QuartzReadout(int panel, int control, int event, void *callbackData, int eventData1,
-                  int eventData2);
 int ChartTime(int panel, int control, int event, void *callbackData, int eventData1,
               int eventData2);
 int PrintChart(int panel, int control, int event, void *callbackData, int eventData1,

@@ -54,7 +54,7 @@ struct ComManager {
     int pen1Color = 0, pen2Color = 0;
     // The upper pen's scales are fractions where a program's upper pen has
     // fractional scales (Edition::penScales), whole numbers elsewhere.
-    float upperPenTop = 0, upperPenBottom = 0;
+    double upperPenTop = 0, upperPenBottom = 0;
     int lowerPenTop = 0, lowerPenBottom = 0;
     int cal33 = 0, cal75 = 0;
     std::atomic<int> state{STATE_NO_UNIT};

@@ -14,8 +14,6 @@
 #include "registry.h"
 #include "utility.h"
 
-#include <QWidget>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -39,20 +37,6 @@ const char *helpFile(void)
     return f ? f : "hdq4400_prgmr.hlp";
 }
 
-int ctrlHeight(int panel, int control)
-{
-    int h = 0;
-    GetCtrlAttribute(panel, control, ATTR_HEIGHT, &h);
-    return h;
-}
-
-// Centres a control horizontally in a band and puts it at a top.
-void placeInBand(int panel, int control, int bandLeft, int bandWidth, int top)
-{
-    CenterCtrl(panel, control, top, bandLeft, ctrlHeight(panel, control), bandWidth);
-    SetCtrlAttribute(panel, control, ATTR_TOP, top);
-}
-
 // Overwrites the entered password so that it does not linger in memory.
 void wipePasswordText(void)
 {
@@ -63,94 +47,7 @@ void wipePasswordText(void)
 
 } // namespace
 
-void MyMessageBox(const char *title, const char *text, unsigned char logFlag, int level)
-{
-    Beep();
-    if (logFlag)
-        SendStat(level, text ? text : "", 0, 0);
-    MessagePopup(title ? title : "", text ? text : "");
-}
-
-void DisplayMagicMsg(const char *text)
-{
-    if (magicmsg__ <= 0)
-        return;
-    const char *t = text ? text : "";
-    int width = 10 * static_cast<int>(std::strlen(t));
-    SetPanelAttribute(magicmsg__, ATTR_WIDTH, width);
-    SetPanelAttribute(magicmsg__, ATTR_TOP, VAL_AUTO_CENTER);
-    SetPanelAttribute(magicmsg__, ATTR_LEFT, VAL_AUTO_CENTER);
-    SetCtrlVal(magicmsg__, MAGICMSG_TEXT, t);
-    CenterCtrl(magicmsg__, MAGICMSG_TEXT, 0, 0, 75, width);
-    SetCtrlAttribute(magicmsg__, MAGICMSG_TEXT, ATTR_TOP, 25);
-    InstallPopup(magicmsg__);
-    // The exchanges that follow block the interface thread: paint now, so
-    // that the message is on the screen while they run.
-    if (OnInterfaceThread()) {
-        if (QWidget *w = PanelWidget(magicmsg__))
-            w->repaint();
-    }
-}
-
-void HideMagicMsg(void)
-{
-    if (magicmsg__ > 0)
-        HidePanel(magicmsg__);
-}
-
-void DisplayAbout(void)
-{
-    const AboutBox &about = CurrentEdition().about;
-    int panel = LoadPanel(0, panelFile(), ABOUT);
-    if (panel < 0) {
-        MyMessageBox("About", "Version Information not Available!", 0, HIST_WARN);
-        return;
-    }
-    const char *title = (np && about.brandedTitle) ? about.brandedTitle : about.title;
-    // The identification text of the last handshake; empty before the first.
-    const std::string firmwareInfo(comMgr.firmwareInfo.data(),
-                                   strnlen(comMgr.firmwareInfo.data(), comMgr.firmwareInfo.size()));
-    char firmware[96];
-    std::snprintf(firmware, sizeof firmware, "Firmware Info: %s ", firmwareInfo.c_str());
-    char version[64];
-    std::snprintf(version, sizeof version, "Software Version: %s",
-                  about.version ? about.version : VERSION);
-
-    struct Line {
-        int control;
-        const char *text;  // null keeps the panel file's text
-    };
-    const Line lines[5] = {
-        {ABOUT_NOTICE, about.notice},
-        {ABOUT_TITLE, title ? title : ""},
-        {ABOUT_FIRMWARE, firmware},
-        {ABOUT_VERSION, version},
-        {ABOUT_COPYRIGHT, nullptr},
-    };
-    for (int i = 0; i < 5; ++i) {
-        if (lines[i].text)
-            SetCtrlVal(panel, lines[i].control, lines[i].text);
-        placeInBand(panel, lines[i].control, about.bandLeft, about.bandWidth, about.tops[i]);
-    }
-    SetCtrlAttribute(panel, ABOUT_SPARE, ATTR_VISIBLE, 0);
-    InstallPopup(panel);
-}
-
 void MenuAbout(int, int, void *, int) { DisplayAbout(); }
-
-int VersionCB(int, int, int event, void *, int, int)
-{
-    if (event == EVENT_COMMIT)
-        DisplayAbout();
-    return 0;
-}
-
-int OkAbout(int panel, int, int event, void *, int, int)
-{
-    if (event == EVENT_COMMIT)
-        DiscardPanel(panel);
-    return 0;
-}
 
 void LoadServicePassword(void)
 {
@@ -242,8 +139,6 @@ int CentralHelp(int panel, int, int event, void *, int, int)
 }
 
 void MenuViewHistory(int, int, void *, int) { ShowHistoryPanel(); }
-
-void AppHideHistory(void) { comMgr.showHistory = 0; }
 
 void DisplayErrorMsg(const char *text)
 {

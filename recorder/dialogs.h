@@ -1,9 +1,10 @@
-// The recorder program's small dialogs and interface services: the message
-// box that also logs, the wait message shown during long device operations,
-// the about box, the service password dialog, the help document, the history
-// menu and the history-hide hook. Everything here runs on the interface
-// thread.
+// The recorder program's small dialogs: the about menu, the service password
+// dialog, the help document and the history menu. The message box, the wait
+// message, the about box and the history-hide hook are interface services
+// (services.h). Everything here runs on the interface thread.
 #pragma once
+
+#include "services.h"
 
 #include <array>
 #include <string>
@@ -23,22 +24,8 @@ constexpr int SERVICE_PASSWORD_MAX = 6;
 constexpr const char SERVICE_PASSWORD_SUBKEY[] = "Service";
 constexpr const char SERVICE_PASSWORD_VALUE[] = "SERVICEPW";
 
-// Beeps, logs the text at the level when logFlag is non-zero, then shows it
-// under the title in a modal message popup until the user closes it.
-void MyMessageBox(const char *title, const char *text, unsigned char logFlag, int level);
-
-// Shows the wait message modally; it is painted before the call returns.
-void DisplayMagicMsg(const char *text);
-// Hides the wait message, which ends its popup.
-void HideMagicMsg(void);
-
-// The about box.
-void DisplayAbout(void);
+// The about box from the menu.
 void MenuAbout(int menuBar, int menuItem, void *callbackData, int panel);
-int VersionCB(int panel, int control, int event, void *callbackData, int eventData1,
-              int eventData2);
-int OkAbout(int panel, int control, int event, void *callbackData, int eventData1,
-            int eventData2);
 
 // The service password dialog.
 void MenuEnablePassword(int menuBar, int menuItem, void *callbackData, int panel);
@@ -60,8 +47,6 @@ int CentralHelp(int panel, int control, int event, void *callbackData, int event
 
 // The event history.
 void MenuViewHistory(int menuBar, int menuItem, void *callbackData, int panel);
-// Called when the user hides the history panel: it stays hidden at the next start.
-void AppHideHistory(void);
 
 // Kept for panels that may use them; nothing in the program calls them.
 void DisplayErrorMsg(const char *text);

@@ -1,16 +1,54 @@
 #include "edition.h"
 
+#include "../ui/recorder_ids.h"
+#include "../ui/recorder_main_ids.h"
 #include "../ui/zelkfosk_ids.h"
 #include "callbacks.h"
 #include "command_table.h"
 #include "cycle.h"
 #include "monitor.h"
 #include "device_record.h"
+#include "identify.h"
+#include "startup.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace {
 std::atomic<const Edition *> current{nullptr};
+
+// What the interface services read of a recorder program.
+void handProgram(const Edition &e)
+{
+    Program program;
+    program.programName = e.programName;
+    program.panelFile = e.panelFile;
+    program.about = e.about;
+    if (program.about.panel <= 0) {
+        // The about panel that the recorder programs share.
+        program.about.panel = ABOUT;
+        const int lines[6] = {ABOUT_NOTICE, ABOUT_TITLE, ABOUT_FIRMWARE, ABOUT_VERSION, ABOUT_COPYRIGHT, 0};
+        std::copy(std::begin(lines), std::end(lines), program.about.lines);
+        program.about.hidden[0] = ABOUT_SPARE;
+    }
+    program.helpFile = e.helpFile;
+    program.startSound = e.startSound;
+    program.brandedStartSound = e.brandedStartSound;
+    program.banner = e.banner;
+    program.waitPanel = &magicmsg__;
+    program.waitText = MAGICMSG_TEXT;
+    program.branded = &np;
+    program.showHistory = &comMgr.showHistory;
+    program.firmwareInfo = comMgr.firmwareInfo;
+    // The humidity reading is a service's entry: the program's own accessor
+    // or the core's.
+    program.humidity = e.functions.GetHumidity ? e.functions.GetHumidity : core::GetHumidity;
+    program.unitLabels[0] = PANEL_TEMP_UNIT;
+    program.unitLabels[1] = PANEL_HUM_UNIT;
+    program.quitRoutine = QuitRoutine;
+    UseProgram(program);
+}
 
 Edition makeFosk()
 {
@@ -51,7 +89,15 @@ void UseEdition(const Edition &edition)
     RegisterCoreCallbacks();
     RegisterRecorderPanelIds(edition.panelFile);
     RegisterPanelIds(edition.panelFile, edition.ownPanelIds.data(), int(edition.ownPanelIds.size()));
-    RegisterCallbacks(edition.callbacks);
     current.store(&edition, std::memory_order_release);
     LinkSetup(edition.link, LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
+    handProgram(edition);
+    // Last, so that the program's own callbacks win over the core's and the
+    // interface services' of the same name.
+    RegisterCallbacks(edition.callbacks);
 }
+
+namespace {
+// Until a main hands over its edition, the services see this program's.
+[[maybe_unused]] const bool programHanded = (handProgram(FoskEdition()), true);
+} // namespace

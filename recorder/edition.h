@@ -7,24 +7,13 @@
 #include "comms.h"
 #include "device_record.h"
 #include "panels.h"
+#include "program.h"
 
 #include <array>
 #include <cstdint>
 #include <ctime>
 #include <span>
 #include <string>
-
-// The about box: its texts and where its lines go. Each line is centred in
-// the band [bandLeft, bandLeft + bandWidth) and then put at its top.
-struct AboutBox {
-    const char *notice = nullptr;        // first line; null keeps the panel file's text
-    const char *title = nullptr;         // title line
-    const char *brandedTitle = nullptr;  // title line while the branding switch is on; null = title
-    const char *version = nullptr;       // filled into "Software Version: %s"
-    int bandLeft = 170;
-    int bandWidth = 335;
-    int tops[5] = {100, 130, 160, 190, 220};  // notice, title, firmware, version, further control
-};
 
 // A program's own versions of core functions. Each core function keeps its
 // name and stays the entry that the rest of the core and the panels call; it
@@ -158,6 +147,7 @@ struct Edition {
     // on: the branded one while the branding switch is on.
     const char *startSound = "Get Ready.wav";
     const char *brandedStartSound = "Vuzaz Ividuz.wav";
+    TitleBanner banner;  // none unless the program has one
     // The rows of the program's own controls in its panel file, beside the
     // ones every recorder program shares.
     std::span<const PanelIdEntry> ownPanelIds;
@@ -186,14 +176,14 @@ struct Edition {
     EditionFunctions functions;
 };
 
-
 // The running program's description.
 const Edition &CurrentEdition(void);
 
 // Makes the description current: registers the core's callbacks and the
 // shared panel constants under the program's panel file, then the program's
-// own constants and callbacks, and sets up the device link with it and with
-// the device record. Each program's main calls it first.
+// own constants and callbacks, sets up the device link with it and with the
+// device record, and hands the interface services the program's
+// description. Each program's main calls it first.
 void UseEdition(const Edition &edition);
 
 // The temperature/humidity program's description.

@@ -341,8 +341,8 @@ int CheckPenScale(void)
     const int upperFactor = std::max(1, form.upperFactor);
     const int lowerFactor = std::max(1, form.lowerFactor);
     auto upper = [&](int wire) {
-        return form.upperFractional ? static_cast<float>(wire) / static_cast<float>(upperFactor)
-                                    : static_cast<float>(wire / upperFactor);
+        return form.upperFractional ? static_cast<double>(wire) / upperFactor
+                                    : static_cast<double>(wire / upperFactor);
     };
     if (n > 0)
         comMgr.upperPenTop = upper(scales[0]);
@@ -491,6 +491,8 @@ int QueryUnit(void) { return EditionOr(&EditionFunctions::QueryUnit, core::Query
 namespace core {
 float GetTemp(void) { return comMgr.temperature; }
 const char *GetTempUnitStr(void) { return comMgr.tempUnit == 1 ? UNIT_C : UNIT_F; }
+// The humidity reading's entry is the interface services' GetHumidity, which
+// reads it through the program description that UseEdition hands them.
 float GetHumidity(void) { return comMgr.humidity; }
 const char *GetHumidityUnitStr(void) { return UNIT_RH; }
 float GetLal(void) { return comMgr.lal; }
@@ -501,7 +503,6 @@ float GetHal2(void) { return comMgr.hal2; }
 
 float GetTemp(void) { return EditionOr(&EditionFunctions::GetTemp, core::GetTemp)(); }
 const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::GetTempUnitStr, core::GetTempUnitStr)(); }
-float GetHumidity(void) { return EditionOr(&EditionFunctions::GetHumidity, core::GetHumidity)(); }
 const char *GetHumidityUnitStr(void)
 {
     return EditionOr(&EditionFunctions::GetHumidityUnitStr, core::GetHumidityUnitStr)();

@@ -1,6 +1,8 @@
 // Recorder identification, device memory reads and the read accessors.
 #pragma once
 
+#include "services.h"
+
 #include <cstdint>
 
 int FindUnit(void);
@@ -8,7 +10,6 @@ int QueryUnit(void);
 
 float GetTemp(void);
 const char *GetTempUnitStr(void);
-float GetHumidity(void);
 const char *GetHumidityUnitStr(void);
 float GetLal(void);
 float GetHal(void);

@@ -82,6 +82,16 @@ int Download(int panel, int, int event, void *, int, int)
     char path[MAX_PATHNAME_LEN] = {};
     const int chosen = FileSelectPopup("", ".txt", "", "Save Memory Dump", VAL_SAVE_BUTTON, 0, 1, 1,
                                        0, path);
+    if (chosen < 0) {
+        // A path too long to hold, or a folder: said rather than dropped.
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The path chosen for the memory dump is longer than %d characters, or is a "
+                      "folder. Memory download aborted.",
+                      MAX_PATHNAME_LEN - 1);
+        MyMessageBox("Error", text, 1, HIST_ERR);
+        return 0;
+    }
     if (chosen != VAL_EXISTING_FILE_SELECTED && chosen != VAL_NEW_FILE_SELECTED)
         return 0;
     path[MAX_PATHNAME_LEN - 1] = '\0';

@@ -14,12 +14,6 @@ inline constexpr const char *kSettingsValueNames[] = {
     "COM", "LOGTF", "CHRTT", "HIST", "SOUND", "MAXIMIZE", "PEN1COLOR", "PEN2COLOR",
 };
 
-// Fills the general page's COM-port list (genTab) from the system's serial
-// ports: label = port name, value = port number. Returns the number of items
-// listed, or -1 when the port list could not be read (the list keeps its
-// items then).
-int DetectSerialPorts(void);
-
 // Settings button of the main panel: fills the dialog from the device record
 // and shows it modally.
 int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1,

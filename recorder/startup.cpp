@@ -28,6 +28,7 @@
 #include "panels.h"
 #include "run_end.h"
 #include "serial.h"
+#include "signals.h"
 #include "sound.h"
 #include "stripchart.h"
 #include "utility.h"
@@ -43,18 +44,11 @@ constexpr double SPLASH_FRAME_SECONDS = 0.0625;
 constexpr double PLOT_SECONDS = 0.1;     // until the chart time sets its own
 constexpr double REQUEST_SECONDS = 1.0;
 constexpr int HISTORY_TOP = 35, HISTORY_LEFT = 35;
-constexpr int BANNER_RESTART = 750;
 
 // AppTimer's own state, kept for the program's life.
 std::int8_t splashCountdown = 10;
 std::uint8_t blinkPhase = 0;
 std::uint8_t beepPhase = 0;
-
-// The scrolling banner of MainCallback; this program makes none.
-int offset = 0;
-int child = 0;
-int marquee = 0;
-int textLength = 0;
 
 bool panelsShown = false;
 bool quitting = false;
@@ -226,6 +220,7 @@ void shutDown()
     CmtDiscardLock(lockHandle);
     lockHandle = 0;
     CloseCom(comMgr.comPort);
+    RemoveQuitSignals();
     CloseCVIRTE();
 }
 
@@ -258,6 +253,9 @@ int RecorderMain(int, char **argv)
     historyHandle = loadOrZero(0, "history.uir", HISTORY);
     if (!historyHandle)
         return -1;
+    // Logout, shutdown and Ctrl+C quit as the close box does, so that the
+    // settings and the event history are kept.
+    InstallQuitSignals(QuitRoutine);
     magicmsg__ = loadOrZero(mainPanel, file, MAGICMSG);
     intro = loadOrZero(0, file, SPLASH);
     settingsPanel = loadOrZero(0, file, SETTINGS);
@@ -302,6 +300,7 @@ void ShowProgramPanels(void)
 namespace core {
 bool ShowPanelsAndOpenPort(void)
 {
+    ShowTitleBanner(mainPanel);  // a program without a banner gets none
     blinks.set(BLINK_FIND);
     if (comMgr.maximize)
         SetPanelAttribute(mainPanel, ATTR_WINDOW_ZOOM, VAL_MAXIMIZE);
@@ -363,13 +362,6 @@ int AppTimer(int, int, int event, void *, int, int)
     return 0;
 }
 
-int QuitCB(int, int, int event, void *, int, int)
-{
-    if (event == EVENT_COMMIT)
-        QuitRoutine();
-    return 0;
-}
-
 void QuitRoutine(void)
 {
     if (quitting)
@@ -382,22 +374,4 @@ void QuitRoutine(void)
     StopPCSound();
     SetCtrlAttribute(mainPanel, PANEL_TIMER, ATTR_ENABLED, 0);
     QuitUserInterface(0);
-}
-
-int MainCallback(int, int, int event, void *, int, int)
-{
-    if (event != EVENT_IDLE)
-        return 0;
-    if (--offset <= -textLength)
-        offset = BANNER_RESTART;
-    SetCtrlAttribute(child, marquee, ATTR_LEFT, offset);
-    return 0;
-}
-
-short PlaySoundEx(const char *fileName, short async, short loop, short defaultSound, short interrupt)
-{
-    // No default sound is ever played here, so that flag changes nothing.
-    (void)defaultSound;
-    const int asynchronous = (loop || async) ? 1 : 0;
-    return static_cast<short>(PlayWaveFile(fileName, asynchronous, loop ? 1 : 0, interrupt ? 1 : 0));
 }

@@ -2,6 +2,8 @@
 // program.
 #pragma once
 
+#include "services.h"
+
 // The whole program for the current edition (UseEdition first).
 int RecorderMain(int argc, char **argv);
 void ShowProgramPanels(void);
@@ -10,12 +12,8 @@ void ShowProgramPanels(void);
 void copySettingDefaults(void);
 int AppTimer(int panel, int control, int event, void *callbackData, int eventData1,
              int eventData2);
-int QuitCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+// The quit sequence; the Quit button (QuitCB) runs it.
 void QuitRoutine(void);
-int MainCallback(int panelOrMenuBar, int controlOrMenuItem, int event, void *callbackData,
-                 int eventData1, int eventData2);
-short PlaySoundEx(const char *fileName, short async, short loop, short defaultSound,
-                  short interrupt);
 
 // The registry settings (read at start, saved at quit).
 void GetStartUpParms(void);

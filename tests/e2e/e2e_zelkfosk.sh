@@ -7,96 +7,9 @@
 # (Ctrl+G, the path typed into the file dialog), STOP ends the run (Ctrl+S)
 # and Alt+Q quits. Then the wire, hist.dat, the log and the settings store
 # are checked.
-set -u
-BIN=$(cd "${1:?usage: e2e_zelkfosk.sh <bin dir>}" && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelkfosk-e2e-XXXXXX")
-export XDG_CONFIG_HOME="$WORK/config"
-mkdir -p "$XDG_CONFIG_HOME/korvo"
-cd "$WORK"
-unset QT_QPA_PLATFORM KORVO_UI_DIR
-COM=3
-SIM_PID=""
-APP_PID=""
-failures=0
+. "$(dirname "$0")/e2e_common.sh"
 
-cleanup() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null
-    wait 2>/dev/null
-    if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then
-        rm -rf "$WORK"
-    else
-        echo "work folder kept: $WORK"
-    fi
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() { # check <file> <fixed text> <what>
-    grep -qF -- "$2" "$1" || fail "$3: \"$2\" not in $1"
-}
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-    local t=$1; shift
-    local end=$((SECONDS + t))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.2
-    done
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-# Gives the keyboard to the window with that title and sends the keys.
-keys_to() {
-    local title=$1; shift
-    local w
-    w=$(window_named "$title")
-    [ -n "$w" ] || { fail "no window \"$title\" for keys $*"; return 1; }
-    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-    sleep 0.3
-    xdotool key --clearmodifiers "$@"
-}
-lines() { grep -c -- "$2" "$1" 2>/dev/null || true; }
-
-# The settings store: the eight values, so the program starts without its
-# "defaults" warning and listens on COM3.
-cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<'REG'
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\SOFTWARE\Korvo\ZELK Access\FOSK]
-"COM"=dword:00000003
-"LOGTF"=dword:00000001
-"CHRTT"=dword:0000003c
-"HIST"=dword:00000000
-"SOUND"=dword:00000000
-"MAXIMIZE"=dword:00000000
-"PEN1COLOR"=dword:00ff0000
-"PEN2COLOR"=dword:000000ff
-REG
-
-"$BIN/zelkfosk" > app.out 2>&1 &
-APP_PID=$!
-
-# Splash, then the port error: the recorder is not plugged in yet.
-wait_for 20 has_window "Error" || fail "no port error popup"
-keys_to "Error" Return
-wait_for 5 has_window "ZELK-FOSK Access" || fail "no main window"
-
-# Plug the recorder in and FIND it.
-"$BIN/unitsim" --com $COM --trace --temp 21.5 --hum 40 > sim.out 2> sim.log < /dev/null &
-SIM_PID=$!
-wait_for 5 grep -q "^com=$COM" sim.out || fail "unitsim did not attach"
-keys_to "ZELK-FOSK Access" ctrl+i
-wait_for 15 grep -q " rx ah" sim.log || fail "FIND: no handshake and reading on the wire"
-sleep 1
-
-# GO: the log file dialog, answered with a path.
-keys_to "ZELK-FOSK Access" ctrl+g
-wait_for 10 has_window "Save Plot Data" || fail "no log file dialog"
-sleep 0.5
-keys_to "Save Plot Data" ctrl+a
-xdotool type --delay 20 "$WORK/run.log"
-xdotool key Return
+go_with_log "$WORK/run.log"
 wait_for 15 grep -q "21.5" run.log || fail "no data line in the log"
 sleep 6
 
@@ -107,18 +20,7 @@ stop_requests=$(lines sim.log " rx a[th]")
 sleep 2.5
 after_requests=$(lines sim.log " rx a[th]")
 keys_to "ZELK-FOSK Access" alt+q
-for _ in $(seq 1 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.2
-done
-if kill -0 "$APP_PID" 2>/dev/null; then
-    fail "the program did not quit"
-else
-    wait "$APP_PID"
-    rc=$?
-    APP_PID=""
-    [ "$rc" -eq 0 ] || fail "exit code $rc"
-fi
+expect_exit_zero
 
 # The wire: the handshake, then the run's requests, none after STOP.
 check sim.log " rx sv" "wire"
@@ -138,11 +40,4 @@ grep -qE "Log end time: +[A-Z][a-z]{2} " run.log || fail "log: no end time"
 # The settings store, written again at quit.
 check "$XDG_CONFIG_HOME/korvo/system.reg" '"COM"=dword:00000003' "settings"
 
-if [ "$failures" -ne 0 ]; then
-    echo "--- sim.log (tail)"; tail -20 sim.log
-    echo "--- app.out"; cat app.out
-    echo "--- hist.dat"; cat -v hist.dat 2>/dev/null | tail -20
-    echo "--- run.log"; head -20 run.log 2>/dev/null
-    exit 1
-fi
-echo "e2e passed"
+finish

@@ -131,7 +131,7 @@ TEST_P(ChartLogPlaces, ReadingsGoOnAndTheFailureIsToldOnce)
                GetCtrlVal(mainPanel, PANEL_TEMP, &tempBefore);
                sim.fosk()->setTemperature(24.0);
                if (name == "FullTmpfs")
-                   fs::remove(mountPoint_ + "/filler");  // room again: this run's log stays ended
+                   fs::remove(mountPoint_ + "/filler");  // room again: this run's log resumes
            }, 20.0);
     s.step("new reading shown", [&] {
         GetCtrlVal(mainPanel, PANEL_TEMP, &tempAfter);

@@ -166,4 +166,31 @@ TEST_F(Print, FailedPrintShowsTheInterfaceErrorAndRemovesThePrintFile)
     expectInputAllowed();
 }
 
+TEST_F(Print, ProgramsWordingTitlesTheQuestionsAndThePrintout)
+{
+    HistoryWording log;
+    log.printTitle = "Print Log";
+    log.printQuestion = "Send log events to the default printer?";
+    log.printHeading = "Report: Event Log Printout";
+    log.printedTitle = "Print Log";
+    log.printedText = "Log events printed successfully!";
+    SetHistoryWording(log);
+    writeHistory(2);
+    InitHistoryViewer(1, 0);
+    script.push(1);
+    EXPECT_EQ(press(), 0);
+    SetHistoryWording(HistoryWording{});
+
+    std::vector<PopupRequest> seen = script.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, "Print Log");
+    EXPECT_EQ(seen[0].text, "Send log events to the default printer?");
+    EXPECT_EQ(seen[1].title, "Print Log");
+    EXPECT_EQ(seen[1].text, "Log events printed successfully!");
+    std::vector<std::string> l = pdfLines(pdf);
+    ASSERT_EQ(l.size(), 9u);
+    EXPECT_EQ(l[1], "Report: Event Log Printout");
+    EXPECT_EQ(l[7], "1/5 09:07 INFO: old 0");
+}
+
 } // namespace

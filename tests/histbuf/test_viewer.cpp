@@ -180,3 +180,37 @@ TEST_F(Viewer, ArrowKeysMoveTheSelectionByOneLine)
 }
 
 } // namespace
+
+TEST_F(Viewer, ProgramsWordingTitlesEraseAndSearch)
+{
+    HistoryWording log;
+    log.eraseTitle = "Event Log";
+    log.eraseQuestion = "Are you sure you want to delete all log events?";
+    log.erasedLine = "Log events were erased!";
+    log.searchTitle = "Search Log";
+    SetHistoryWording(log);
+    writeTenLines();
+    InitHistoryViewer(1, 0);
+
+    script.push(1, "ALARM");
+    EXPECT_EQ(SimulateUserEvent(historyHandle, HISTORY_FIND, EVENT_COMMIT, 0, 0), 0);
+    script.push(1);
+    EXPECT_EQ(SimulateUserEvent(historyHandle, HISTORY_ERASE, EVENT_COMMIT, 0, 0), 0);
+    SetHistoryWording(HistoryWording{});
+
+    std::vector<PopupRequest> seen = script.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, "Search Log");
+    EXPECT_EQ(seen[0].text, "Search for:");
+    EXPECT_EQ(seen[1].title, "Event Log");
+    EXPECT_EQ(seen[1].text, "Are you sure you want to delete all log events?");
+    std::vector<std::string> l = lines();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_NE(l[0].find(ESC + "fgFFFF00WARN: Log events were erased!"), std::string::npos);
+    // A wording that leaves a text out keeps the history's own.
+    HistoryWording partial;
+    partial.eraseTitle = nullptr;
+    SetHistoryWording(partial);
+    EXPECT_STREQ(CurrentHistoryWording().eraseTitle, "Erase History");
+    SetHistoryWording(HistoryWording{});
+}

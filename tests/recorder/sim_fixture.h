@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,10 +177,11 @@ protected:
 // The command lines of a handshake that reads every register: the
 // identification, then "ma"/"mo" for each register of the memory map, the
 // pen scales and the calibration.
-inline std::vector<std::string> HandshakeLines()
+inline std::vector<std::string> HandshakeLines(
+    std::initializer_list<int> addresses = {35, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73})
 {
     std::vector<std::string> lines{"sv"};
-    for (int a : {35, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73}) {
+    for (int a : addresses) {
         lines.push_back("ma" + std::to_string(a));
         lines.push_back("mo");
     }

@@ -8,6 +8,7 @@
 #include "fileio.h"
 #include "interface.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -342,6 +345,145 @@ TEST_F(ChartLog, FullDiskIsReportedOnceAndNothingCountsAsWritten)
     stream();
     prepareLogFile(0);
     EXPECT_EQ(crlfLines(readAll(path)).size(), 10u);
+}
+
+namespace {
+
+// Files of this process may grow to `bytes` and no further while it lives;
+// writing past that fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (lifted_)
+            return;
+        lifted_ = true;
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = SIG_DFL;
+    bool ok_ = false;
+    bool lifted_ = false;
+};
+
+} // namespace
+
+// A file that stops growing part way through a run (a full disk, a quota, a
+// network folder gone) and then takes data again: told once, and the lines
+// after the room came back are in the file, whole, behind the ones before.
+TEST_F(ChartLog, LinesAfterAFailedWriteGetInOnceTheFileCanGrowAgain)
+{
+    const std::string path = fs::absolute("limit.log");
+    ASSERT_EQ(open(VAL_NEW_FILE_SELECTED, path), VAL_NEW_FILE_SELECTED);
+    Pair pairs[6];
+    pairs[0] = stream();
+    pairs[1] = stream();
+    const auto before = fs::file_size(path);
+    {
+        // Room for part of the next line only, which the failed write leaves
+        // behind.
+        FileSizeLimit limit(static_cast<rlim_t>(before + 10));
+        ASSERT_TRUE(limit.ok());
+        comMgr.temperature = 30.0f;
+        pairs[2] = stream();
+        pairs[3] = stream();
+        EXPECT_EQ(comMgr.logLines, 2);
+        EXPECT_EQ(fs::file_size(path), before + 10);
+        ASSERT_TRUE(PumpUntil([&] { return !messages().empty(); }, 5.0));
+    }
+    comMgr.temperature = 23.5f;
+    pairs[4] = stream();
+    pairs[5] = stream();
+    EXPECT_EQ(comMgr.logLines, 4);
+    EXPECT_EQ(prepareLogFile(0), 0);
+    PumpFor(0.05);
+
+    auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u) << "told once";
+    EXPECT_EQ(shown[0].title, "Log File");
+    EXPECT_NE(shown[0].text.find("could not be written to " + path), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find(GetFmtIOErrorString(FIO_ERR_DISK_FULL)), std::string::npos) << shown[0].text;
+
+    std::vector<std::string> l = crlfLines(readAll(path));
+    ASSERT_EQ(l.size(), 13u);
+    expectFixedHeader(l, "C");
+    EXPECT_EQ(asctimes(pairs[0].before, pairs[0].after).count(l[2].substr(18)), 1u) << l[2];
+    EXPECT_EQ(asctimes(pairs[5].before, pairs[5].after).count(l[3].substr(18)), 1u) << l[3];
+    EXPECT_EQ(l[6], std::string(18, ' ')) << "the end-of-run rewrite ran";
+    const int kept[] = {0, 1, 4, 5};
+    const double temps[] = {21.5, 21.5, 23.5, 23.5};
+    for (int i = 0; i < 4; ++i) {
+        const Pair &p = pairs[kept[i]];
+        EXPECT_EQ(dataLines(p.before, p.after, temps[i], 45.0).count(l[9 + i]), 1u) << l[9 + i];
+    }
+}
+
+// The header itself could not be written: it goes in whole, from the start
+// of the file, with the first line that can be written.
+TEST_F(ChartLog, HeaderThatDidNotFitIsWrittenWholeWithTheFirstLineThatFits)
+{
+    const std::string path = fs::absolute("header.log");
+    ASSERT_EQ(open(VAL_NEW_FILE_SELECTED, path), VAL_NEW_FILE_SELECTED);
+    {
+        FileSizeLimit limit(100);  // two and a half header lines
+        ASSERT_TRUE(limit.ok());
+        stream();
+        EXPECT_EQ(comMgr.logLines, 0);
+    }
+    const Pair p = stream();
+    EXPECT_EQ(comMgr.logLines, 1);
+    prepareLogFile(0);
+    std::vector<std::string> l = crlfLines(readAll(path));
+    ASSERT_EQ(l.size(), 10u);
+    expectFixedHeader(l, "C");
+    EXPECT_EQ(asctimes(p.before, p.after).count(l[2].substr(18)), 1u) << l[2];
+    EXPECT_EQ(dataLines(p.before, p.after, 21.5, 45.0).count(l[9]), 1u) << l[9];
+}
+
+// A path from the file dialog longer than a path may be is said, and the
+// run goes on without a log; one of the longest that fits is used.
+TEST_F(ChartLog, PathTooLongIsToldAndNoFileIsMade)
+{
+    const fs::path folder = fs::absolute("p");
+    fs::create_directories(folder);
+    const size_t room = MAX_PATHNAME_LEN - 1 - folder.string().size() - 1;
+    ASSERT_LT(room, 256u) << "the test folder's path is too short for this test";
+    const std::string fits = (folder / (std::string(room - 4, 'f') + ".log")).string();
+    ASSERT_EQ(fits.size(), 259u);
+    const std::string tooLong = (folder / (std::string(room - 3, 'g') + ".log")).string();
+
+    EXPECT_LT(open(VAL_NEW_FILE_SELECTED, tooLong), 0);
+    EXPECT_EQ(tfp, 0);
+    auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Log File");
+    EXPECT_EQ(shown[0].text, "The path chosen for the chart data file is longer than 259 characters, or is a "
+                             "folder.\nThe readings of this run will not be logged.");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first, HIST_WARN);
+    stream();
+    EXPECT_EQ(prepareLogFile(0), 0);
+    EXPECT_TRUE(fs::is_empty(folder)) << "no file made";
+
+    popups.clear();
+    ASSERT_EQ(open(VAL_NEW_FILE_SELECTED, fits), VAL_NEW_FILE_SELECTED);
+    stream();
+    prepareLogFile(0);
+    EXPECT_EQ(crlfLines(readAll(fits)).size(), 10u);
+    EXPECT_TRUE(messages().empty());
 }
 
 namespace {

@@ -12,6 +12,23 @@ class Identify : public SimTest {
 protected:
     // The command lines the recorder received, without "ma"/"mo" noise cut.
     std::vector<std::string> wire() { return sim.commands(); }
+    // Checks each "ma" of the expected lines came at least `pause` after
+    // the line before it; returns how many did.
+    int pausedReads(const std::vector<std::string> &expected, double pause)
+    {
+        std::vector<double> lineEnds;
+        for (const unitsim::RxByte &b : sim.received())
+            if (b.byte == '\r')
+                lineEnds.push_back(b.time);
+        EXPECT_EQ(lineEnds.size(), expected.size());
+        int waits = 0;
+        for (size_t i = 1; i < expected.size() && i < lineEnds.size(); ++i)
+            if (expected[i].rfind("ma", 0) == 0) {
+                EXPECT_GE(lineEnds[i] - lineEnds[i - 1], pause) << expected[i];
+                ++waits;
+            }
+        return waits;
+    }
 };
 
 TEST_F(Identify, HandshakeReadsIdentityUnitSetpointsArmingScalesAndCalibration)
@@ -86,18 +103,7 @@ TEST_F(Identify, HandshakeReadsIdentityUnitSetpointsArmingScalesAndCalibration)
         // line before it.
         const std::vector<std::string> expected = HandshakeLines();
         EXPECT_EQ(wire(), expected);
-        std::vector<double> lineEnds;
-        for (const unitsim::RxByte &b : sim.received())
-            if (b.byte == '\r')
-                lineEnds.push_back(b.time);
-        ASSERT_EQ(lineEnds.size(), expected.size());
-        int waits = 0;
-        for (size_t i = 1; i < expected.size(); ++i)
-            if (expected[i].rfind("ma", 0) == 0) {
-                EXPECT_GE(lineEnds[i] - lineEnds[i - 1], 0.249) << expected[i];
-                ++waits;
-            }
-        EXPECT_EQ(waits, 11);
+        EXPECT_EQ(pausedReads(expected, 0.249), 11);
         EXPECT_GE(took, 2.75);
         EXPECT_LT(took, 10.0);
     }
@@ -334,24 +340,9 @@ TEST_F(Identify, HandshakeReadsTheProgramsMemoryMapAtItsPace)
 
     ASSERT_EQ(FindUnit(), 1);
 
-    std::vector<std::string> expected{"sv"};
-    for (int a : {64, 65, 66, 67, 68, 69, 70, 71, 72, 73}) {
-        expected.push_back("ma" + std::to_string(a));
-        expected.push_back("mo");
-    }
-    expected.push_back("ps");
-    expected.push_back("hh");
+    const std::vector<std::string> expected = HandshakeLines({64, 65, 66, 67, 68, 69, 70, 71, 72, 73});
     EXPECT_EQ(wire(), expected);
-    std::vector<double> ends;
-    for (const unitsim::RxByte &b : sim.received())
-        if (b.byte == '\r')
-            ends.push_back(b.time);
-    ASSERT_EQ(ends.size(), expected.size());
-    for (size_t i = 1; i < expected.size(); ++i) {
-        if (expected[i].rfind("ma", 0) == 0) {
-            EXPECT_GE(ends[i] - ends[i - 1], 0.499) << expected[i];
-        }
-    }
+    EXPECT_EQ(pausedReads(expected, 0.499), 10);
     EXPECT_EQ(comMgr.tempUnit, 9);  // no unit register in this map
     EXPECT_FLOAT_EQ(comMgr.hal2, 80.0f);
     EXPECT_FLOAT_EQ(comMgr.lal2, 5.0f);

@@ -4,9 +4,13 @@
 #include "frame_fixture.h"
 
 #include "asynctimer.h"
+#include "identify.h"
 
+#include <csignal>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +141,26 @@ TEST_F(MonitorTest, GoRunsTheCycleAndStopEndsItKeepingThePortOpen)
     EXPECT_EQ(*firstReading, "at");
 }
 
+// The recorder's unit changed since the start's handshake: GO's handshake
+// reads it again, and the chart log's heading names the new unit.
+TEST_F(MonitorTest, LogHeadingFollowsTheUnitThatGoReadsAgain)
+{
+    const std::string log = logPath("unit.log");
+    std::string unitAtStart;
+    Script s;
+    s.step("idle", [&] { return idle(); }, [&] {
+        unitAtStart = GetTempUnitStr();
+        sim.fosk()->setTempUnit(0);  // the recorder set to Fahrenheit
+        go(log);
+    });
+    s.step("a data line", [&] { return ReadText(log).find("\t\t\t45.7") != std::string::npos; },
+           [&] { press(PANEL_GO); });
+    EXPECT_EQ(run(s), 0);
+    EXPECT_EQ(unitAtStart, "C");
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("\r\n                 TEMPERATURE(F)     HUMIDITY(%RH)\r\n"), std::string::npos) << text;
+}
+
 // A recorder that goes silent is stopped 40 ticks (20 s) after its last
 // reply line; each line restarts the count. FIND then reopens the port.
 TEST_F(MonitorTest, SilentRecorderIsStoppedTwentySecondsAfterItsLastLine)
@@ -233,6 +257,58 @@ TEST_F(MonitorTest, VanishedRecorderEndsTheRunThroughTheRequestTimer)
     EXPECT_EQ(labelAfter, "F__IND");
     EXPECT_EQ(comMgr.state.load(), STATE_NO_UNIT);
     EXPECT_NE(ReadText(log).find("Log end time:"), std::string::npos);
+}
+
+// Logout or shutdown mid-run (SIGTERM, from any thread) takes the quit path:
+// no end-of-run messages, settings stored, the history of this run in
+// hist.dat, the chart log with its start header and the lines so far.
+TEST_F(MonitorThreads, SignalMidRunQuitsAsTheCloseBoxDoes)
+{
+    const std::string log = logPath("signal.log");
+    Script s;
+    s.step("idle", [&] { return idle(); }, [&] { go(log); });
+    s.step("lines logged", [&] { return ReadText(log).find("\t\t\t45.7\r\n") != std::string::npos; }, [] {
+        std::thread([] { kill(getpid(), SIGTERM); }).detach();
+    });
+    s.pause(5.0);  // never reached when the signal quits
+    EXPECT_EQ(run(s), 0);
+    EXPECT_FALSE(s.finished());
+    EXPECT_TRUE(runMessages(popupTexts()).empty());
+    const std::string hist = ReadText("hist.dat");
+    EXPECT_NE(hist.find("Program started!"), std::string::npos) << hist;
+    EXPECT_NE(hist.find("Monitoring started, at humidity: 45%"), std::string::npos) << hist;
+    const std::string reg = ReadText(fs::path(std::getenv("XDG_CONFIG_HOME")) / "korvo" / "system.reg");
+    EXPECT_NE(reg.find("\"COM\"=dword:00000001"), std::string::npos) << reg;
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("\r\nLog end time:    \r\n"), std::string::npos) << "no end time: " << text;
+    EXPECT_NE(text.find("     22.5  \t\t\t45.7\r\n"), std::string::npos) << text;
+}
+
+// A signal while the interface thread is inside a blocking exchange (GO's
+// handshake with a recorder gone silent, its warnings coming): the quit
+// comes once the exchange lets events through, once, and the program ends.
+TEST_F(MonitorThreads, SignalDuringABlockingExchangeQuitsOnce)
+{
+    std::thread signaller;
+    Script s;
+    s.step("idle", [&] { return idle(); }, [&] {
+        unitsim::Faults f;
+        f.silent = true;
+        sim.setFaults(f);
+        signaller = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            kill(getpid(), SIGHUP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(getpid(), SIGINT);
+        });
+        go(logPath("exchange.log"));
+    });
+    s.pause(30.0);  // never reached when the signal quits
+    EXPECT_EQ(run(s), 0);
+    signaller.join();
+    EXPECT_FALSE(s.finished());
+    EXPECT_NE(ReadText("hist.dat").find("Program started!"), std::string::npos);
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_CONFIG_HOME")) / "korvo" / "system.reg"));
 }
 
 // Ends decided on several threads at once are carried out once, on the

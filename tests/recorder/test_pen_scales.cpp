@@ -52,8 +52,8 @@ TEST_F(FractionalPens, ReadsAreDividedByEachPensFactor)
 {
     unit().bendLine("ps", ";735,400,1009,0\r");
     ASSERT_EQ(CheckPenScale(), 1);
-    EXPECT_FLOAT_EQ(comMgr.upperPenTop, 7.35f);
-    EXPECT_FLOAT_EQ(comMgr.upperPenBottom, 4.0f);
+    EXPECT_DOUBLE_EQ(comMgr.upperPenTop, 7.35);
+    EXPECT_DOUBLE_EQ(comMgr.upperPenBottom, 4.0);
     EXPECT_EQ(comMgr.lowerPenTop, 100);  // 1009 tenths: the remainder is dropped
     EXPECT_EQ(comMgr.lowerPenBottom, 0);
 }
@@ -70,8 +70,8 @@ TEST_F(FractionalPens, RescaleSendsTheFactorsTimesTheNumericsAndLogsFractions)
     press(RescalePen);
     EXPECT_EQ(sim.commands(),
               (std::vector<std::string>{"put825", "pub350", "plt900", "plb50", "pr0", "ps", "ps"}));
-    EXPECT_FLOAT_EQ(comMgr.upperPenTop, 8.25f);
-    EXPECT_FLOAT_EQ(comMgr.upperPenBottom, 3.5f);
+    EXPECT_DOUBLE_EQ(comMgr.upperPenTop, 8.25);
+    EXPECT_DOUBLE_EQ(comMgr.upperPenBottom, 3.5);
     EXPECT_EQ(comMgr.lowerPenTop, 90);
     EXPECT_EQ(comMgr.lowerPenBottom, 5);
     EXPECT_DOUBLE_EQ(ctrlValue<double>(scaleTab, SCALETAB_UPPERTOP), 8.25);
@@ -85,7 +85,7 @@ TEST_F(FractionalPens, RescaleSendsTheFactorsTimesTheNumericsAndLogsFractions)
     press(RescaleReset);
     EXPECT_EQ(sim.commands(),
               (std::vector<std::string>{"put120", "pub0", "plt120", "plb0", "pr0", "ps", "ps"}));
-    EXPECT_FLOAT_EQ(comMgr.upperPenTop, 1.2f);
+    EXPECT_DOUBLE_EQ(comMgr.upperPenTop, 1.2);
     EXPECT_EQ(comMgr.lowerPenTop, 12);
     EXPECT_EQ(countLines(HIST_INFO, "Pen scaling changed: upper pen top at 1.20, upper pen bottom at 0.00, lower "
                                     "pen top at 12, lower pen bottom at 0"),

@@ -94,8 +94,8 @@ protected:
         int upper[2] = {0, 0};
         GetCtrlVal(scaleTab, SCALETAB_UPPERTOP, &upper[0]);
         GetCtrlVal(scaleTab, SCALETAB_UPPERBOTTOM, &upper[1]);
-        comMgr.upperPenTop = static_cast<float>(upper[0]);
-        comMgr.upperPenBottom = static_cast<float>(upper[1]);
+        comMgr.upperPenTop = static_cast<double>(upper[0]);
+        comMgr.upperPenBottom = static_cast<double>(upper[1]);
         GetCtrlVal(scaleTab, SCALETAB_LOWERTOP, &comMgr.lowerPenTop);
         GetCtrlVal(scaleTab, SCALETAB_LOWERBOTTOM, &comMgr.lowerPenBottom);
         GetCtrlVal(scaleTab, SCALETAB_CAL33, &comMgr.cal33);
@@ -352,7 +352,7 @@ TEST_F(Settings, PortListTakesComDataOfTextValuesOnly)
     const size_t machine = SerialCommValues().size();  // the machine's own ports come first
     if (machine == 0) {
         // No port list at all: the list keeps its initial item.
-        EXPECT_EQ(DetectSerialPorts(), -1);
+        EXPECT_EQ(DetectSerialPorts(genTab, GENTAB_COM), -1);
         int n = 0;
         GetNumListItems(genTab, GENTAB_COM, &n);
         EXPECT_EQ(n, 1);
@@ -367,7 +367,7 @@ TEST_F(Settings, PortListTakesComDataOfTextValuesOnly)
     text("/dev/korvo-c", "com4");
     text("/dev/korvo-d", "ttyS9");
     text("/dev/korvo-e", "COM2");
-    ASSERT_EQ(DetectSerialPorts(), static_cast<int>(machine) + 3);
+    ASSERT_EQ(DetectSerialPorts(genTab, GENTAB_COM), static_cast<int>(machine) + 3);
     int n = 0;
     GetNumListItems(genTab, GENTAB_COM, &n);
     ASSERT_EQ(n, static_cast<int>(machine) + 3);

@@ -1,0 +1,70 @@
+// The interface services that the programs share: the message box that also
+// logs, the wait message, the about box, the quit button, the title banner,
+// the start sound, the serial-port list, the readout callback, the humidity
+// getter and the history-hide hook. They read the program description
+// (program.h). Everything here runs on the interface thread, except
+// MyMessageBox, which may also be called from the timer thread.
+#pragma once
+
+#include "program.h"
+
+// Beeps, logs the text at the level when logFlag is non-zero, then shows it
+// under the title in a modal message popup until the user closes it.
+void MyMessageBox(const char *title, const char *text, unsigned char logFlag, int level);
+
+// Shows the wait message modally; it is painted before the call returns.
+void DisplayMagicMsg(const char *text);
+// Hides the wait message, which ends its popup.
+void HideMagicMsg(void);
+
+// The about box.
+void DisplayAbout(void);
+int VersionCB(int panel, int control, int event, void *callbackData, int eventData1,
+              int eventData2);
+int AboutCB(int panel, int control, int event, void *callbackData, int eventData1,
+            int eventData2);
+// The about panel's OK, and a dialog's Cancel that applies nothing: both
+// discard their panel.
+int OkAbout(int panel, int control, int event, void *callbackData, int eventData1,
+            int eventData2);
+int Cancel(int panel, int control, int event, void *callbackData, int eventData1,
+           int eventData2);
+
+// The Quit button: runs the program's quit routine.
+int QuitCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+
+// Called when the user hides the history panel: it stays hidden at the next start.
+void AppHideHistory(void);
+
+// The start sound: plays a wave file of the working directory. The four
+// flags count as set when non-zero; no default sound is ever played.
+short PlaySoundEx(const char *fileName, short async, short loop, short defaultSound,
+                  short interrupt);
+
+// Fills a list control with the serial ports the system knows: label = port
+// name, value = port number. Returns the number of items listed, or -1 when
+// the port list could not be read (the list keeps its items then).
+int DetectSerialPorts(int panel, int control);
+
+// A readout's callback: keeps the program's unit texts in front of the readouts.
+int QuartzReadout(int panel, int control, int event, void *callbackData, int eventData1,
+                  int eventData2);
+
+// The humidity reading, by the program's getter.
+float GetHumidity(void);
+
+// The title banner: made once on the main panel when the program has one,
+// then scrolled by MainCallback on idle events every 25 ms. Returns 1 when a
+// banner is shown, 0 when the program has none or it could not be made.
+int ShowTitleBanner(int mainPanel);
+// The main callback: on each idle event moves the banner text one pixel to
+// the left, bringing it back at the banner's restart position once it has
+// left on the left.
+int MainCallback(int panelOrMenuBar, int controlOrMenuItem, int event, void *callbackData,
+                 int eventData1, int eventData2);
+// The banner's panel, text control, text width and the text's x position
+// (0 while there is no banner).
+struct BannerState {
+    int child, marquee, textLength, offset;
+};
+BannerState TitleBannerState(void);
