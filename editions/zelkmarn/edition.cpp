@@ -1,11 +1,15 @@
 // The thermocouple program's description: its data and its own functions.
 #include "marn.h"
 
+#include "../../ui/recorder_ids.h"
 #include "../../ui/zelkmarn_ids.h"
 #include "command_table.h"
 #include "device_record.h"
 #include "identify.h"
 #include "monitor.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace marn {
 
@@ -43,8 +47,6 @@ const NamedCallback CALLBACKS[] = {
     {"CalibrateLow", CalibrateLow},
     {"CalSave", CalSave},
     {"RescaleReset", RescaleReset},
-    {"VersionCB", VersionCB},
-    {"MenuAbout", nullptr, nullptr, MenuAbout},
 };
 
 Edition make()
@@ -62,10 +64,17 @@ Edition make()
     e.about.notice = "Access software for dual-thermocouple chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-MARN Access";  // texts are Latin-1 bytes
     e.about.version = "1.21";
-    e.about.tops[0] = 100;
-    e.about.tops[1] = 130;
-    e.about.tops[2] = 160;
-    e.about.tops[3] = 190;
+    // Four lines and the OK button centred in the band from x = 220 to 480;
+    // the two further texts of the panel hidden.
+    e.about.bandLeft = 220;
+    e.about.bandWidth = 260;
+    e.about.panel = ABOUT;
+    const int lines[6] = {ABOUT_NOTICE, ABOUT_TITLE, ABOUT_FIRMWARE, ABOUT_VERSION, ABOUT_OK, 0};
+    const int tops[6] = {100, 130, 160, 190, 260, -1};
+    std::copy(std::begin(lines), std::end(lines), e.about.lines);
+    std::copy(std::begin(tops), std::end(tops), e.about.tops);
+    e.about.hidden[0] = ABOUT_COPYRIGHT;
+    e.about.hidden[1] = ABOUT_SPARE;
     e.helpFile = "hdq4400_prgmr.hlp";
     e.passwordAccepted = PasswordAccepted;
     e.startSound = "Get Ready.wav";

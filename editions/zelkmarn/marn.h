@@ -49,11 +49,6 @@ float WholeDegrees(double value);
 // The margin around a chart's values for a channel's unit code.
 float ChartMargin(int unit);
 
-// The about box (also shown from the menu).
-void DisplayAbout(void);
-void MenuAbout(int menuBar, int menuItem, void *callbackData, int panel);
-int VersionCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
-
 // Settings, the thermocouple type and the calibration.
 void copySettingDefaults(void);
 void ApplyOwnSettings(void);
