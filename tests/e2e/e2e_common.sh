@@ -3,9 +3,16 @@
 # store of its own (the eight values, COM3), starts zelkfosk, answers its
 # port error (the recorder is not plugged in yet), plugs the recorder in
 # (the unitsim command, reading 21.5 and 40) and FINDs it (Ctrl+I).
+# Another recorder program sets, before sourcing: E2E_PROGRAM (its name),
+# E2E_TITLE (its main window's title), E2E_KEY (its settings key's last
+# part) and E2E_SIM (the unitsim options of its recorder).
 set -u
+E2E_PROGRAM=${E2E_PROGRAM:-zelkfosk}
+E2E_TITLE=${E2E_TITLE:-ZELK-FOSK Access}
+E2E_KEY=${E2E_KEY:-FOSK}
+E2E_SIM=${E2E_SIM:---temp 21.5 --hum 40}
 BIN=$(cd "${1:?usage: $0 <bin dir>}" && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/zelkfosk-e2e-XXXXXX")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/$E2E_PROGRAM-e2e-XXXXXX")
 export XDG_CONFIG_HOME="$WORK/config"
 mkdir -p "$XDG_CONFIG_HOME/korvo"
 cd "$WORK"
@@ -73,7 +80,7 @@ expect_exit_zero() {
 
 # GO: the log file dialog, answered with the path $1.
 go_with_log() {
-    keys_to "ZELK-FOSK Access" ctrl+g
+    keys_to "$E2E_TITLE" ctrl+g
     wait_for 10 has_window "Save Plot Data" || fail "no log file dialog"
     sleep 0.5
     keys_to "Save Plot Data" ctrl+a
@@ -94,10 +101,10 @@ finish() {
     exit 0
 }
 
-cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<'REG'
+cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<REG
 Windows Registry Editor Version 5.00
 
-[HKEY_LOCAL_MACHINE\SOFTWARE\Korvo\ZELK Access\FOSK]
+[HKEY_LOCAL_MACHINE\SOFTWARE\Korvo\ZELK Access\\$E2E_KEY]
 "COM"=dword:00000003
 "LOGTF"=dword:00000001
 "CHRTT"=dword:0000003c
@@ -108,18 +115,19 @@ Windows Registry Editor Version 5.00
 "PEN2COLOR"=dword:000000ff
 REG
 
-"$BIN/zelkfosk" > app.out 2>&1 &
+"$BIN/$E2E_PROGRAM" > app.out 2>&1 &
 APP_PID=$!
 
 # Splash, then the port error: the recorder is not plugged in yet.
 wait_for 20 has_window "Error" || fail "no port error popup"
 keys_to "Error" Return
-wait_for 5 has_window "ZELK-FOSK Access" || fail "no main window"
+wait_for 5 has_window "$E2E_TITLE" || fail "no main window"
 
 # Plug the recorder in and FIND it.
-"$BIN/unitsim" --com $COM --trace --temp 21.5 --hum 40 > sim.out 2> sim.log < /dev/null &
+# shellcheck disable=SC2086
+"$BIN/unitsim" --com $COM --trace $E2E_SIM > sim.out 2> sim.log < /dev/null &
 SIM_PID=$!
 wait_for 5 grep -q "^com=$COM" sim.out || fail "unitsim did not attach"
-keys_to "ZELK-FOSK Access" ctrl+i
+keys_to "$E2E_TITLE" ctrl+i
 wait_for 15 grep -q " rx ah" sim.log || fail "FIND: no handshake and reading on the wire"
 sleep 1
