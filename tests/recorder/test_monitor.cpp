@@ -5,6 +5,7 @@
 
 #include "asynctimer.h"
 #include "identify.h"
+#include "quit_signal.h"
 
 #include <csignal>
 #include <set>
@@ -268,7 +269,7 @@ TEST_F(MonitorThreads, SignalMidRunQuitsAsTheCloseBoxDoes)
     Script s;
     s.step("idle", [&] { return idle(); }, [&] { go(log); });
     s.step("lines logged", [&] { return ReadText(log).find("\t\t\t45.7\r\n") != std::string::npos; }, [] {
-        std::thread([] { kill(getpid(), SIGTERM); }).detach();
+        std::thread([] { KillFromThisThread(SIGTERM); }).detach();
     });
     s.pause(5.0);  // never reached when the signal quits
     EXPECT_EQ(run(s), 0);
@@ -297,9 +298,9 @@ TEST_F(MonitorThreads, SignalDuringABlockingExchangeQuitsOnce)
         sim.setFaults(f);
         signaller = std::thread([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            kill(getpid(), SIGHUP);
+            KillFromThisThread(SIGHUP);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            kill(getpid(), SIGINT);
+            KillFromThisThread(SIGINT);
         });
         go(logPath("exchange.log"));
     });

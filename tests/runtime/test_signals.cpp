@@ -5,6 +5,7 @@
 #include "interface.h"
 #include "popups.h"
 #include "pump.h"
+#include "quit_signal.h"
 #include "signals.h"
 
 #include <QApplication>
@@ -36,14 +37,13 @@ void earlierHandler(int)
     ++earlierHandlerCalls;
 }
 
-// Sends the signal to the process from a thread of its own, as a session
-// manager's signal may land on any thread, while the interface thread runs
+// Sends the signal from a thread of its own while the interface thread runs
 // its events.
 void sendFromAnotherThread(int sig)
 {
     std::atomic<bool> sent{false};
     std::thread sender([&] {
-        kill(getpid(), sig);
+        KillFromThisThread(sig);
         sent = true;
     });
     PumpUntil([&] { return sent.load(); }, 5.0);
@@ -100,7 +100,7 @@ TEST_F(QuitSignalsThreads, OpenPopupEndsAsCancelledAndLaterPopupsDoNotWait)
     bool dialogWasOpen = false;
     QTimer::singleShot(300, [&] {
         dialogWasOpen = QApplication::activeModalWidget() != nullptr;
-        std::thread([] { kill(getpid(), SIGTERM); }).detach();
+        std::thread([] { KillFromThisThread(SIGTERM); }).detach();
     });
     // The real dialog, on the interface thread, in its nested loop.
     EXPECT_EQ(ConfirmPopup("Memory Erase", "Device memory content will be erased, continue?"), 0);
