@@ -2,6 +2,13 @@
 // of its own that take the place of the core's. Each program's main hands
 // its description to the core once, before anything else runs; the core
 // calls through it, and a null function means the core's own.
+//
+// A program's version of a core function lives in its own folder and
+// namespace (kelt::FindUnit, say) and goes into `functions`; it may call the
+// core's steps it keeps by name (core::FindUnit, core::ShowPanelsAndOpenPort)
+// and reaches the other entries as ::Name, so that they too run the
+// program's versions. A callback of its own goes into `callbacks` under the
+// name its panel file gives; its own controls' rows into `ownPanelIds`.
 #pragma once
 
 #include "comms.h"

@@ -48,6 +48,9 @@ protected:
     void SetUp() override
     {
         setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
+        // The dialogs every recorder program's panel file holds (a recorder
+        // program registers them through UseEdition).
+        RegisterPanelIds("zelkfosk.uir", RecorderDialogIds, int(std::size(RecorderDialogIds)));
         running = &t;
         Program &p = t.program;
         p.programName = "lumetra";
