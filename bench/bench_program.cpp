@@ -1,5 +1,6 @@
-// zelkfosk's own cost during a monitoring run: the share of one core it takes
-// and the memory it holds at its peak.
+// A recorder program's own cost during a monitoring run (zelkfosk's, and
+// that of each program that describes itself with a BenchedProgram): the
+// share of one core it takes and the memory it holds at its peak.
 //
 // Each case runs in a process of its own (this benchmark started again with
 // --program-child), so its peak memory is the program's alone, not that of the
@@ -16,6 +17,7 @@
 //   2  the 32 day chart time: both charts hold a full frame (9920 points on
 //      each trace, 9921 per screen) before the window, and the plot timer is
 //      set to 0.1 s, so every point scrolls a full frame.
+#include "bench_program.h"
 #include "bench_report.h"
 
 #include "asynctimer.h"
@@ -138,7 +140,7 @@ double statusMb(const char *key)
 
 // The registry store with all eight settings, so the program starts without
 // its "defaults" warning, on our COM number and chart time.
-bool writeSettings(unsigned chartTime)
+bool writeSettings(const BenchedProgram &program, unsigned chartTime)
 {
     const char *home = std::getenv("XDG_CONFIG_HOME");
     if (!home)
@@ -150,7 +152,7 @@ bool writeSettings(unsigned chartTime)
     char values[512];
     std::snprintf(values, sizeof values,
                   "Windows Registry Editor Version 5.00\r\n\r\n"
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\FOSK]\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\%s]\r\n"
                   "\"COM\"=dword:%08x\r\n"
                   "\"LOGTF\"=dword:00000001\r\n"
                   "\"CHRTT\"=dword:%08x\r\n"
@@ -159,7 +161,7 @@ bool writeSettings(unsigned chartTime)
                   "\"MAXIMIZE\"=dword:00000000\r\n"
                   "\"PEN1COLOR\"=dword:00ff0000\r\n"
                   "\"PEN2COLOR\"=dword:000000ff\r\n\r\n",
-                  unsigned(COM), chartTime);
+                  program.registryKey, unsigned(COM), chartTime);
     out << values;
     return bool(out);
 }
@@ -197,14 +199,14 @@ void plotFullFrame()
 }
 
 // One case, in this process; prints its figures as "key value" lines.
-int runCase(const Case &c, double seconds)
+int runCase(const BenchedProgram &program, const Case &c, double seconds)
 {
-    if (!writeSettings(c.chartTime)) {
+    if (!writeSettings(program, c.chartTime)) {
         std::printf("error no registry store\n");
         return 1;
     }
     const std::set<int> before = threadIds();
-    unitsim::SimUnit sim;
+    unitsim::SimUnit sim(program.unit);
     std::set<int> simThreads;
     for (int tid : threadIds())
         if (!before.count(tid))
@@ -213,10 +215,7 @@ int runCase(const Case &c, double seconds)
         std::printf("error no simulated recorder\n");
         return 1;
     }
-    unitsim::Signal temp{22.5, 1.5, 120.0, 0.0, {}};
-    unitsim::Signal hum{45.0, 5.0, 90.0, 0.0, {}};
-    sim.fosk()->setTemperature(temp);
-    sim.fosk()->setHumidity(hum);
+    program.readings(*sim.recorder());
     std::mutex txMutex;
     double lastTx = 0;
     sim.setTrace([&](const char *dir, const std::string &) {
@@ -357,9 +356,9 @@ int runCase(const Case &c, double seconds)
     });
     runner->start();
 
-    UseEdition(FoskEdition());
-    char name[] = "zelkfosk";
-    char *argv[] = {name, nullptr};
+    UseEdition(program.edition());
+    std::string name = program.name;
+    char *argv[] = {name.data(), nullptr};
     const int rc = RecorderMain(1, argv);
     // The run-time is closed now (and the runner with it).
     if (rc != 0)
@@ -373,26 +372,47 @@ int runCase(const Case &c, double seconds)
     return failure.empty() && rc == 0 ? 0 : 1;
 }
 
+void foskReadings(unitsim::Recorder &recorder)
+{
+    auto &fosk = static_cast<unitsim::FoskRecorder &>(recorder);
+    fosk.setTemperature(unitsim::Signal{22.5, 1.5, 120.0, 0.0, {}});
+    fosk.setHumidity(unitsim::Signal{45.0, 5.0, 90.0, 0.0, {}});
+}
+
+const BenchedProgram kFosk{"zelkfosk", FoskEdition, "FOSK", "fosk", foskReadings, 0};
+
 } // namespace
 
 int BenchProgramChild(int caseNumber, double seconds)
 {
-    for (const Case &c : kCases)
-        if (c.number == caseNumber)
-            return runCase(c, seconds);
-    return 2;
+    return BenchProgramChild(kFosk, caseNumber, seconds);
 }
 
 void BenchProgram(BenchReport &report, double seconds)
 {
+    BenchProgram(report, kFosk, seconds, 2);
+}
+
+int BenchProgramChild(const BenchedProgram &program, int caseNumber, double seconds)
+{
+    for (const Case &c : kCases)
+        if (c.number == caseNumber)
+            return runCase(program, c, seconds);
+    return 2;
+}
+
+void BenchProgram(BenchReport &report, const BenchedProgram &program, double seconds, int cases)
+{
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     for (const Case &c : kCases) {
+        if (c.number > cases)
+            break;
         double cpu = 0, hwm = 0;
         bool haveCpu = false, haveHwm = false;
         std::vector<std::string> notes;
         if (n > 0) {
-            const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(c.number) +
+            const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(program.childBase + c.number) +
                                     " --program-seconds " + std::to_string(seconds);
             if (FILE *p = popen(cmd.c_str(), "r")) {
                 char line[1024];
@@ -418,8 +438,8 @@ void BenchProgram(BenchReport &report, double seconds)
                     haveCpu = haveHwm = false;
             }
         }
-        report.addValue(std::string("zelkfosk CPU, ") + c.title, cpu, "%", CPU_GOAL_PERCENT, haveCpu);
-        report.addValue(std::string("zelkfosk VmHWM, ") + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
+        report.addValue(std::string(program.name) + " CPU, " + c.title, cpu, "%", CPU_GOAL_PERCENT, haveCpu);
+        report.addValue(std::string(program.name) + " VmHWM, " + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
         for (const std::string &note : notes)
             report.addNote(std::string(c.title) + ": " + note);
     }
