@@ -11,6 +11,7 @@
 // which alarms are armed; the rest is the line.
 #include "comms.h"
 #include "device_record.h"
+#include "rx_checks.h"
 #include "marn.h"
 
 #include <algorithm>
@@ -22,20 +23,8 @@
 
 namespace {
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-int find(char c, int from, int span)
-{
-    const int end = std::min(MSG_RX_SIZE, from + span);
-    for (int i = from; i < end; ++i)
-        if (MsgRx[i] == c)
-            return i;
-    return -1;
-}
+using fuzzcheck::check;
+using fuzzcheck::find;
 
 bool openFrom(int from)
 {
