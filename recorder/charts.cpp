@@ -202,12 +202,6 @@ void RescaleChart(int chart, double min, double max)
     SetAxisScalingMode(mainPanel, chart, VAL_LEFT_YAXIS, VAL_MANUAL, min, max);
 }
 
-void SetChartYName(int chart, const char *name)
-{
-    if (StripChartWidget *w = chartWidget(chart))
-        SetStripChartAttribute(w, ATTR_YNAME, name);
-}
-
 namespace core {
 void ScaleChartTemp(void)
 {
@@ -250,6 +244,12 @@ void ChangeUnitsHum(int /*unit*/)
     SendStat(HIST_INFO, line, 0, 0);
 }
 } // namespace core
+
+void SetChartYName(int chartControl, const char *name)
+{
+    if (StripChartWidget *chart = chartWidget(chartControl))
+        SetStripChartAttribute(chart, ATTR_YNAME, name);
+}
 
 void ScaleChartTemp(void) { EditionOr(&EditionFunctions::ScaleChartTemp, core::ScaleChartTemp)(); }
 void ScaleChartHum(void) { EditionOr(&EditionFunctions::ScaleChartHum, core::ScaleChartHum)(); }

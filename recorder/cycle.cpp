@@ -173,10 +173,10 @@ int ProcessComCallback(void)
 namespace core {
 void TakeReadings(void)
 {
-    const float t = GetTemp(), h = GetHumidity();
-    hysteresis(t, GetHal(), GetLal(), GetAlarmDeadband(), comMgr.highAlarmEnable,
+    const float t = ::GetTemp(), h = ::GetHumidity();
+    hysteresis(t, ::GetHal(), ::GetLal(), GetAlarmDeadband(), comMgr.highAlarmEnable,
                comMgr.lowAlarmEnable, comMgr.highAlarm, comMgr.lowAlarm);
-    hysteresis(h, GetHal2(), GetLal2(), GetAlarmDeadband2(), comMgr.highAlarmEnable2,
+    hysteresis(h, ::GetHal2(), ::GetLal2(), GetAlarmDeadband2(), comMgr.highAlarmEnable2,
                comMgr.lowAlarmEnable2, comMgr.highAlarm2, comMgr.lowAlarm2);
     CheckAlarms();
     CheckAlarms2();
