@@ -1,6 +1,6 @@
-// A recorder program's own cost during a monitoring run (zelkfosk's, and
-// that of each program that describes itself with a BenchedProgram): the
-// share of one core it takes and the memory it holds at its peak.
+// A recorder program's own cost during a monitoring run (zelkfosk, zelkmarn,
+// and zelksibo with its title banner scrolling): the share of one core it takes
+// and the memory it holds at its peak.
 //
 // Each case runs in a process of its own (this benchmark started again with
 // --program-child), so its peak memory is the program's alone, not that of the
@@ -16,8 +16,10 @@
 //   1  the 1 hour chart time: a point on both charts every 0.1 s;
 //   2  the 32 day chart time: both charts hold a full frame (9920 points on
 //      each trace, 9921 per screen) before the window, and the plot timer is
-//      set to 0.1 s, so every point scrolls a full frame.
-#include "bench_program.h"
+//      set to 0.1 s, so every point scrolls a full frame;
+//   3  zelksibo at the 1 hour chart time: a point every 0.1 s, its chart log
+//      in localfile.txt, and its title banner scrolling on the idle events;
+//   4  zelkmarn at the 1 hour chart time: a point on both charts every 0.1 s.
 #include "bench_report.h"
 
 #include "asynctimer.h"
@@ -32,6 +34,9 @@
 #include "unitsim.h"
 
 #include "recorder_main_ids.h"
+#include "chartlog.h"
+#include "marn.h"
+#include "sibo.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -68,11 +73,35 @@ struct Case {
     int number;
     const char *title;
     unsigned chartTime;  // CHRTT
+    const char *program = "zelkfosk";
+    double cpuGoal = CPU_GOAL_PERCENT;
 };
+
+void useFosk() { UseEdition(FoskEdition()); }
+void useSibo()
+{
+    UseEdition(sibo::SiboEdition());
+    SetChartLogHooks({sibo::SaveChart, sibo::ResetDataToFile});
+}
+
+void useMarn() { UseEdition(marn::MarnEdition()); }
+
 const Case kCases[] = {
     {1, "0.1 s plot", 1},
     {2, "full 32-day frame", 32},
+    {3, "0.1 s plot, banner", 1, "zelksibo", 0.3},
+    {4, "0.1 s plot", 1, "zelkmarn"},
 };
+
+bool isSibo(const Case &c)
+{
+    return std::strcmp(c.program, "zelksibo") == 0;
+}
+
+bool isMarn(const Case &c)
+{
+    return std::strcmp(c.program, "zelkmarn") == 0;
+}
 
 // ---- measuring the process itself --------------------------------------------
 
@@ -116,6 +145,18 @@ double threadCpuSeconds(int tid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The times the interface thread went to sleep and woke again.
+long long interfaceWakeUps()
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/status");
+    std::string line;
+    const std::string key = "voluntary_ctxt_switches:";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atoll(line.c_str() + key.size());
+    return 0;
+}
+
 std::map<int, double> threadTimes()
 {
     std::map<int, double> t;
@@ -140,7 +181,7 @@ double statusMb(const char *key)
 
 // The registry store with all eight settings, so the program starts without
 // its "defaults" warning, on our COM number and chart time.
-bool writeSettings(const BenchedProgram &program, unsigned chartTime)
+bool writeSettings(unsigned chartTime, const char *subKey)
 {
     const char *home = std::getenv("XDG_CONFIG_HOME");
     if (!home)
@@ -161,7 +202,7 @@ bool writeSettings(const BenchedProgram &program, unsigned chartTime)
                   "\"MAXIMIZE\"=dword:00000000\r\n"
                   "\"PEN1COLOR\"=dword:00ff0000\r\n"
                   "\"PEN2COLOR\"=dword:000000ff\r\n\r\n",
-                  program.registryKey, unsigned(COM), chartTime);
+                  subKey, unsigned(COM), chartTime);
     out << values;
     return bool(out);
 }
@@ -199,14 +240,14 @@ void plotFullFrame()
 }
 
 // One case, in this process; prints its figures as "key value" lines.
-int runCase(const BenchedProgram &program, const Case &c, double seconds)
+int runCase(const Case &c, double seconds)
 {
-    if (!writeSettings(program, c.chartTime)) {
+    if (!writeSettings(c.chartTime, isSibo(c) ? "SIBO" : isMarn(c) ? "MARN" : "FOSK")) {
         std::printf("error no registry store\n");
         return 1;
     }
     const std::set<int> before = threadIds();
-    unitsim::SimUnit sim(program.unit);
+    unitsim::SimUnit sim(isSibo(c) ? "sibo" : isMarn(c) ? "marn" : "fosk");
     std::set<int> simThreads;
     for (int tid : threadIds())
         if (!before.count(tid))
@@ -215,7 +256,18 @@ int runCase(const BenchedProgram &program, const Case &c, double seconds)
         std::printf("error no simulated recorder\n");
         return 1;
     }
-    program.readings(*sim.recorder());
+    unitsim::Signal temp{22.5, 1.5, 120.0, 0.0, {}};
+    unitsim::Signal hum{45.0, 5.0, 90.0, 0.0, {}};
+    if (isSibo(c)) {
+        sim.recorder()->setReading(1, unitsim::Signal{7.0, 0.5, 120.0, 0.0, {}});
+        sim.recorder()->setReading(2, temp);
+    } else if (isMarn(c)) {
+        sim.recorder()->setReading(1, unitsim::Signal{200.0, 60.0, 60.0, 0.0, {}});
+        sim.recorder()->setReading(2, unitsim::Signal{90.0, 35.0, 90.0, 0.0, {}});
+    } else {
+        sim.fosk()->setTemperature(temp);
+        sim.fosk()->setHumidity(hum);
+    }
     std::mutex txMutex;
     double lastTx = 0;
     sim.setTrace([&](const char *dir, const std::string &) {
@@ -247,6 +299,7 @@ int runCase(const BenchedProgram &program, const Case &c, double seconds)
     long long plots0 = 0;
     int replots0 = 0;
     size_t wire0 = 0;
+    long long wakeUps0 = 0;
 
     auto finish = [&] {
         const double wall = unitsim::steadySeconds() - wall0;
@@ -258,6 +311,7 @@ int runCase(const BenchedProgram &program, const Case &c, double seconds)
         const int replots = c1 && c2 ? c1->replotCount() + c2->replotCount() - replots0 : 0;
         const size_t wire = sim.commands().size() - wire0;
         const bool running = comMgr.state.load() == STATE_MONITORING;
+        const long long wakeUps = interfaceWakeUps() - wakeUps0;
 
         std::printf("cpu_percent %.4f\n", cpu / wall * 100.0);
         std::printf("hwm_mb %.2f\n", hwm);
@@ -288,6 +342,7 @@ int runCase(const BenchedProgram &program, const Case &c, double seconds)
         std::printf("note by thread: interface %.3f %%, async timers %.3f %%, simulator %.3f %%, "
                     "%d others (serial reader, Qt) %.3f %%\n",
                     pct(interface), pct(timer), pct(simulator), others, pct(other));
+        std::printf("note the interface thread woke %.1f times a second\n", double(wakeUps) / wall);
         if (!running)
             std::printf("error the run ended during the window\n");
     };
@@ -310,7 +365,8 @@ int runCase(const BenchedProgram &program, const Case &c, double seconds)
             if (comMgr.state.load() == STATE_IDLE && countAh() >= 1 && settled()) {
                 if (probe == 0)
                     probe = NewAsyncTimer(0.01, 1, 1, timerProbe, nullptr);
-                popups.push(VAL_NEW_FILE_SELECTED, logPath);
+                if (!isSibo(c))  // the pH program asks nothing at GO
+                    popups.push(VAL_NEW_FILE_SELECTED, logPath);
                 SimulateUserEvent(mainPanel, PANEL_GO, EVENT_COMMIT, 0, 0);
                 if (comMgr.state.load() != STATE_MONITORING) {
                     fail("GO did not start a run");
@@ -341,6 +397,7 @@ int runCase(const BenchedProgram &program, const Case &c, double seconds)
             plots0 = comMgr.plotCount.load();
             wire0 = sim.commands().size();
             threads0 = threadTimes();
+            wakeUps0 = interfaceWakeUps();
             wall0 = unitsim::steadySeconds();
             cpu0 = processCpuSeconds();
             QTimer::singleShot(int(seconds * 1000.0), Qt::PreciseTimer, runner, [&] {
@@ -356,9 +413,9 @@ int runCase(const BenchedProgram &program, const Case &c, double seconds)
     });
     runner->start();
 
-    UseEdition(program.edition());
-    std::string name = program.name;
-    char *argv[] = {name.data(), nullptr};
+    (isSibo(c) ? useSibo : isMarn(c) ? useMarn : useFosk)();
+    char name[] = "zelkfosk";
+    char *argv[] = {name, nullptr};
     const int rc = RecorderMain(1, argv);
     // The run-time is closed now (and the runner with it).
     if (rc != 0)
@@ -372,47 +429,26 @@ int runCase(const BenchedProgram &program, const Case &c, double seconds)
     return failure.empty() && rc == 0 ? 0 : 1;
 }
 
-void foskReadings(unitsim::Recorder &recorder)
-{
-    auto &fosk = static_cast<unitsim::FoskRecorder &>(recorder);
-    fosk.setTemperature(unitsim::Signal{22.5, 1.5, 120.0, 0.0, {}});
-    fosk.setHumidity(unitsim::Signal{45.0, 5.0, 90.0, 0.0, {}});
-}
-
-const BenchedProgram kFosk{"zelkfosk", FoskEdition, "FOSK", "fosk", foskReadings, 0};
-
 } // namespace
 
 int BenchProgramChild(int caseNumber, double seconds)
 {
-    return BenchProgramChild(kFosk, caseNumber, seconds);
+    for (const Case &c : kCases)
+        if (c.number == caseNumber)
+            return runCase(c, seconds);
+    return 2;
 }
 
 void BenchProgram(BenchReport &report, double seconds)
 {
-    BenchProgram(report, kFosk, seconds, 2);
-}
-
-int BenchProgramChild(const BenchedProgram &program, int caseNumber, double seconds)
-{
-    for (const Case &c : kCases)
-        if (c.number == caseNumber)
-            return runCase(program, c, seconds);
-    return 2;
-}
-
-void BenchProgram(BenchReport &report, const BenchedProgram &program, double seconds, int cases)
-{
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     for (const Case &c : kCases) {
-        if (c.number > cases)
-            break;
         double cpu = 0, hwm = 0;
         bool haveCpu = false, haveHwm = false;
         std::vector<std::string> notes;
         if (n > 0) {
-            const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(program.childBase + c.number) +
+            const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(c.number) +
                                     " --program-seconds " + std::to_string(seconds);
             if (FILE *p = popen(cmd.c_str(), "r")) {
                 char line[1024];
@@ -438,8 +474,8 @@ void BenchProgram(BenchReport &report, const BenchedProgram &program, double sec
                     haveCpu = haveHwm = false;
             }
         }
-        report.addValue(std::string(program.name) + " CPU, " + c.title, cpu, "%", CPU_GOAL_PERCENT, haveCpu);
-        report.addValue(std::string(program.name) + " VmHWM, " + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
+        report.addValue(std::string(c.program) + " CPU, " + c.title, cpu, "%", c.cpuGoal, haveCpu);
+        report.addValue(std::string(c.program) + " VmHWM, " + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
         for (const std::string &note : notes)
             report.addNote(std::string(c.title) + ": " + note);
     }

@@ -22,26 +22,26 @@ void BenchRun(BenchReport &report, int handshakes, double runSeconds);
 void BenchProgram(BenchReport &report, double seconds);
 int BenchProgramChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
+void BenchSiboHandshake(BenchReport &report, int handshakes);
+void BenchMarnHandshake(BenchReport &report, int handshakes);
 void BenchBanner(BenchReport &report, double seconds);
-void BenchMarn(BenchReport &report, int handshakes, double programSeconds);
-bool IsMarnChild(int caseNumber);
-int BenchMarnChild(int caseNumber, double seconds);
+void BenchLumetra(BenchReport &report, double cpuSeconds);
 
 namespace {
 const char kUsage[] =
-    "usage: korvo_bench [--rounds N] [--handshakes N] [--run-seconds S] [--program-seconds S] [--zelkmarn]\n"
+    "usage: korvo_bench [--rounds N] [--handshakes N] [--run-seconds S] [--program-seconds S]\n"
     "\n"
     "Measures, against the simulated recorder, the figures the programs have goals\n"
     "for and prints them in a table beside their goals:\n"
     "  --rounds N           command and reply round trips (default 1000)\n"
-    "  --handshakes N       handshakes timed, of zelkfosk and of zelkmarn (default 5)\n"
+    "  --handshakes N       handshakes timed (default 5)\n"
     "  --run-seconds S      the run that times the request timer (default 180, at least 3)\n"
     "  --program-seconds S  the window of each zelkfosk monitoring case, 0.1 s plot\n"
-    "                       and full 32-day frame, and of zelkmarn's 0.1 s plot case,\n"
-    "                       for their CPU share and peak memory\n"
+    "                       and full 32-day frame, for its CPU share and peak memory\n"
     "                       (default 60, at least 5)\n"
-    "  --zelkmarn           only zelkmarn's rows\n"
-    "  --help               prints this and runs nothing\n";
+    "  --help               prints this and runs nothing\n"
+    "The configurator's rows (its \"vr\" and \"rd\" round trips and its CPU share with\n"
+    "the banner scrolling, over 20 s) come from lumetra_bench beside this program.\n";
 } // namespace
 
 int main(int argc, char **argv)
@@ -56,7 +56,6 @@ int main(int argc, char **argv)
     double runSeconds = 180;
     double programSeconds = 60;
     int programChild = 0;
-    bool onlyMarn = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
@@ -68,8 +67,6 @@ int main(int argc, char **argv)
             programSeconds = std::max(5.0, std::atof(argv[++i]));
         else if (std::strcmp(argv[i], "--program-child") == 0 && i + 1 < argc)
             programChild = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--zelkmarn") == 0)
-            onlyMarn = true;
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -86,22 +83,19 @@ int main(int argc, char **argv)
     std::error_code ec;
     if (programChild) {
         // The program closes the run-time when it ends.
-        int rc = IsMarnChild(programChild) ? BenchMarnChild(programChild, programSeconds)
-                                           : BenchProgramChild(programChild, programSeconds);
+        int rc = BenchProgramChild(programChild, programSeconds);
         std::filesystem::remove_all(tmpl, ec);
         return rc;
     }
     BenchReport report;
-    if (!onlyMarn) {
-        BenchLink(report, rounds);
-        BenchRun(report, handshakes, runSeconds);
-        BenchProgram(report, programSeconds);
-    }
-    BenchMarn(report, handshakes, programSeconds);
-    if (!onlyMarn) {
-        BenchLaunch(report);
-        BenchBanner(report, 10);
-    }
+    BenchLink(report, rounds);
+    BenchRun(report, handshakes, runSeconds);
+    BenchSiboHandshake(report, handshakes);
+    BenchMarnHandshake(report, handshakes);
+    BenchProgram(report, programSeconds);
+    BenchLaunch(report);
+    BenchBanner(report, 10);
+    BenchLumetra(report, 20);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

@@ -296,7 +296,7 @@ void StreamDataToFile(void)
     localtime_r(&now, &tm);
     const std::string line = ChartLogDataLine(tm, GetTemp(), GetHumidity());
     // The log starts with its first data line.
-    if (!startHeaderWritten && !writeHeader(now))
+    if (!startHeaderWritten && CurrentEdition().logHeaderWithFirstLine && !writeHeader(now))
         return;
     if (!appendLines({{line.c_str(), -1}}))
         return;

@@ -194,12 +194,12 @@ void SetAxisLabels(void)
         SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_INTERVAL, row->plotInterval);
 }
 
-void RescaleChart(int chart, double min, double max)
+void ApplyChartScale(int chartCtrl, double min, double max)
 {
     PlotTimerHold hold;
-    ClearStripChart(mainPanel, chart);
+    ClearStripChart(mainPanel, chartCtrl);
     resetCounts();
-    SetAxisScalingMode(mainPanel, chart, VAL_LEFT_YAXIS, VAL_MANUAL, min, max);
+    SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_MANUAL, min, max);
 }
 
 namespace core {
@@ -208,14 +208,14 @@ void ScaleChartTemp(void)
     const float values[3] = {::GetTemp(), ::GetLal(), ::GetHal()};
     comMgr.chartMax = *std::max_element(values, values + 3) + 25.0f;
     comMgr.chartMin = *std::min_element(values, values + 3) - 25.0f;
-    RescaleChart(PANEL_CHART1, comMgr.chartMin, comMgr.chartMax);
+    ApplyChartScale(PANEL_CHART1, comMgr.chartMin, comMgr.chartMax);
 }
 
 void ScaleChartHum(void)
 {
     comMgr.chartMin2 = 0.0f;
     comMgr.chartMax2 = 100.0f;
-    RescaleChart(PANEL_CHART2, 0.0, 100.0);
+    ApplyChartScale(PANEL_CHART2, 0.0, 100.0);
 }
 
 void ChangeUnitsTemp(int unit)

@@ -38,15 +38,15 @@ extern int chartTimeTextCtrl;
 // points per screen, axis names, the total text, labels, plot interval).
 void ApplyChartTime(void);
 void SetAxisLabels(void);
+// Clears a chart and sets its y axis to the range, with the plot timer held
+// so that no tick falls between the clear and the reset of the counts.
+void ApplyChartScale(int chartCtrl, double min, double max);
 // The y-axis name of a chart of the main panel (PANEL_CHART1 or PANEL_CHART2).
 void SetChartYName(int chartControl, const char *name);
 void ScaleChartTemp(void);
 void ScaleChartHum(void);
 void ChangeUnitsTemp(int unit);
 void ChangeUnitsHum(int unit);
-// Clears a chart of the main panel, starts the plot counts again and sets
-// its y axis to [min, max], with the plot timer held meanwhile.
-void RescaleChart(int chart, double min, double max);
 int ChartTime(int panel, int control, int event, void *callbackData, int eventData1,
               int eventData2);
 int PrintChart(int panel, int control, int event, void *callbackData, int eventData1,

@@ -13,12 +13,14 @@
 #include "device_record.h"
 #include "edition.h"
 #include "identify.h"
+#include "interface.h"
 #include "locks.h"
 #include "monitor.h"
 #include "stripchart.h"
 
 #include "../ui/recorder_main_ids.h"
 
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -35,18 +37,6 @@ int statusCountdown = STATUS_EVERY;
 ComManager &recordOf(void *callbackData)
 {
     return callbackData ? *static_cast<ComManager *>(callbackData) : comMgr;
-}
-
-// The reply text after the ';' at `start`, when the line is usable: its CR
-// lies within the 50 bytes from the ';' with at least five characters before.
-bool replyText(int start, int &from, int &length)
-{
-    int cr = FindInRx('\r', start, REPLY_SPAN);
-    if (cr < 0 || cr - start < MIN_TEXT + 1)
-        return false;
-    from = start + 1;
-    length = cr - from;
-    return true;
 }
 
 // Sets an alarm at or beyond its setpoint when armed; clears it once the
@@ -70,6 +60,16 @@ bool outside(float v, float min, float max)
 }
 
 } // namespace
+
+bool ReplyText(int start, int &from, int &length)
+{
+    int cr = FindInRx('\r', start, REPLY_SPAN);
+    if (cr < 0 || cr - start < MIN_TEXT + 1)
+        return false;
+    from = start + 1;
+    length = cr - from;
+    return true;
+}
 
 int StatusCountdown(void)
 {
@@ -95,8 +95,10 @@ int RequestData(int, int, int event, void *callbackData, int, int)
     ComManager &rec = recordOf(callbackData);
     if (rec.state.load() != STATE_MONITORING)
         return 0;
+    // Without ending the run, a write failure has the link's popup, and a
+    // recorder that then stays silent is stopped by the receive watchdog.
     if (const char *mnemonic = RequestMnemonic(type.load()))
-        if (!SendCommand(mnemonic, 0))
+        if (!SendCommand(mnemonic, 0) && CurrentEdition().readings.requestFailureEndsRun)
             MonitorEnded(0);
     return 0;
 }
@@ -112,14 +114,15 @@ int ProcessComCallback(void)
     if (comMgr.state.load() != STATE_MONITORING)
         return 0;
 
+    const ReadingForm &form = CurrentEdition().readings;
     bool usable = false;
     int start = FindInRx(';', 0, START_SPAN);
     if (start >= 0) {
         int from = 0, length = 0;
         switch (type.load()) {
         case REQ_TEMPERATURE:
-            if (replyText(start, from, length)) {
-                float t = static_cast<float>(Low16(RxNumber(from, length))) / 10.0f;
+            if (ReplyText(start, from, length)) {
+                float t = static_cast<float>(Low16(RxNumber(from, length))) / form.divisor1;
                 {
                     CmtLockGuard lock(lockHandle);
                     comMgr.temperature = t;
@@ -129,14 +132,15 @@ int ProcessComCallback(void)
             }
             break;
         case REQ_HUMIDITY:
-            if (replyText(start, from, length)) {
-                float h = ToFloat(RxNumber(from, length));
+            if (ReplyText(start, from, length)) {
+                const double v = RxNumber(from, length);
+                float h = (form.cutReply2 ? static_cast<float>(Low16(v)) : ToFloat(v)) / form.divisor2;
                 {
                     CmtLockGuard lock(lockHandle);
                     comMgr.humidity = h;
                 }
                 StreamDataToFile();
-                if (--statusCountdown <= 0) {
+                if (form.statusRequests && --statusCountdown <= 0) {
                     statusCountdown = STATUS_EVERY;
                     type = REQ_STATUS;
                 } else {
@@ -148,7 +152,7 @@ int ProcessComCallback(void)
         case REQ_STATUS:
             // A status line with ';' is not asked again, usable or not.
             type = REQ_TEMPERATURE;
-            if (replyText(start, from, length)) {
+            if (ReplyText(start, from, length)) {
                 if (Low16(RxNumber(from, length)) == 0) {
                     comMgr.openSensor = 1;  // the interface timer ends the run
                 } else {
@@ -230,8 +234,16 @@ int PlotData(int, int, int event, void *callbackData, int, int)
         }
     }
 
-    PlotStripChart(mainPanel, PANEL_CHART1, chart1, 3, 0, 0, VAL_FLOAT);
-    PlotStripChart(mainPanel, PANEL_CHART2, chart2, 3, 0, 0, VAL_FLOAT);
+    // Both charts' points go to the interface thread as one call, so that a
+    // tick wakes it once.
+    auto plotBoth = [chart1 = std::to_array(chart1), chart2 = std::to_array(chart2)] {
+        PlotStripChart(mainPanel, PANEL_CHART1, chart1.data(), 3, 0, 0, VAL_FLOAT);
+        PlotStripChart(mainPanel, PANEL_CHART2, chart2.data(), 3, 0, 0, VAL_FLOAT);
+    };
+    if (OnInterfaceThread())
+        plotBoth();
+    else
+        PostToInterfaceThread(plotBoth);
     return 0;
 }
 } // namespace core

@@ -4,6 +4,10 @@
 int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1,
                 int eventData2);
 int ProcessComCallback(void);
+// Steps of a reply handler that programs share. The reply text after the ';'
+// at `start` when the line is usable: its carriage return lies within the 50
+// bytes from the ';', with at least five characters before it.
+bool ReplyText(int start, int &from, int &length);
 int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1,
              int eventData2);
 

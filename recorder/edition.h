@@ -60,6 +60,8 @@ struct EditionFunctions {
     void (*stopRun)(void) = nullptr;
     void (*CloseRunLog)(void) = nullptr;
     void (*PollUnitCleanup)(int mode) = nullptr;
+    // What a quit does to a run under way (the core: nothing).
+    void (*QuitRun)(void) = nullptr;
     // Charts, units, the alarm notifications and the setpoint readouts.
     void (*NotifyAlaram)(int high) = nullptr;
     void (*NotifyAlaram2)(int high) = nullptr;
@@ -115,17 +117,17 @@ struct ValueRegister {
 struct HandshakeMap {
     double pause = 0.25;   // before each memory read
     int unitAddress = 35;  // the temperature unit's register; 0: none is read
+    std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
+    std::span<const ArmingRegister> arming;       // empty: the core's
     // Takes the value text of the register at unitAddress (false: no value
     // of it); null: the temperature unit code. Its warning when unread.
     bool (*unitRegister)(const char *text) = nullptr;
     const char *unitWarning = "Using default engineering units!";
     bool readsCalibration = true;  // the humidity calibration ("hh") after the pens
-    // Between the reply to "ma" and the "mo" of the same register.
-    double echoPause = 0.0;
+    double valuePause = 0; // before the value request ("mo") of each read
+    std::uint8_t ComManager::*unitField = &ComManager::tempUnit;  // where the unit goes
     // Registers read as whole numbers after the unit, before the setpoints.
     std::span<const ValueRegister> values;
-    std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
-    std::span<const ArmingRegister> arming;       // empty: the core's
 };
 
 // The pens' scales on the wire: "ps" reports, and "put" to "plb" take, each
@@ -136,6 +138,17 @@ struct PenScaleForm {
     int upperFactor = 1;
     int lowerFactor = 1;
     bool upperFractional = false;
+};
+
+// How the two readings come in: the divisors of the recorder's numbers, and
+// the monitoring cycle's requests.
+struct ReadingForm {
+    float divisor1 = 10.0f;      // channel 1, a signed 16-bit number
+    float divisor2 = 1.0f;       // channel 2
+    bool cutReply2 = false;      // the reply handler takes channel 2 as signed 16 bits too
+    double queryPause = 0;       // QueryUnit: between the two readings
+    bool statusRequests = true;  // "st" after every fifth channel-2 answer
+    bool requestFailureEndsRun = true;  // a request that cannot be written ends the run
 };
 
 struct Edition {
@@ -164,13 +177,18 @@ struct Edition {
 
     // What the core functions take from the program where programs differ.
     HandshakeMap handshake;        // what FindUnit reads, and its pacing
+    ReadingForm readings;          // QueryUnit, the request timer and the reply handler
     float alarmDeadband = 0.5f;    // channel 1 (GetAlarmDeadband)
     float alarmDeadband2 = 3.0f;   // channel 2
     const char *findLabel = "F__IND";  // the GO button while no recorder is found
     int findShortcutKey = 'I';     // with the menu modifier; 0 leaves the key as it is
+    const char *manualRangeTitle = "Problem";  // AutoScaleCheck's message for a wrong range
     const char *downloadWaitText = "Download in progress...Please wait.";
     bool downloadBeep = true;      // a beep when the memory download completes
     const char *chartLogTitle = "Report: ZELK-FOSK Chart Data";
+    // The log's header is written with its first data line; a program that
+    // writes its header elsewhere (at the save of a run, say) sets this off.
+    bool logHeaderWithFirstLine = true;
     // The chart log's column heading, filled with the two unit texts.
     const char *chartLogHeading = "                 TEMPERATURE(%s)     HUMIDITY(%s)";
     PenScaleForm penScales;

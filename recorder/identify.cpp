@@ -316,7 +316,7 @@ bool ReadRegister(int address, char (&value)[20])
     GetMsg();  // the echo of the address is looked for, whatever the reader says
     if (!ParseRegisterEcho(MsgRx.data(), MSG_RX_SIZE, address))
         return false;
-    if (double pause = CurrentEdition().handshake.echoPause; pause > 0)
+    if (const double pause = CurrentEdition().handshake.valuePause; pause > 0)
         Delay(pause);
     if (!send("mo", 0))
         return false;
@@ -325,18 +325,9 @@ bool ReadRegister(int address, char (&value)[20])
     return ParseRegisterValue(MsgRx.data(), MSG_RX_SIZE, value);
 }
 
-namespace core {
-int CheckPenScale(void)
+// Fields read before a failure keep their new values.
+void StorePenScales(const int scales[4], int n)
 {
-    auto failed = [] {
-        MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
-        return 0;
-    };
-    if (!send("ps", 0) || !GetMsg())
-        return failed();
-    int scales[4] = {0, 0, 0, 0};
-    const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
-    // Fields read before a failure keep their new values.
     const PenScaleForm &form = CurrentEdition().penScales;
     const int upperFactor = std::max(1, form.upperFactor);
     const int lowerFactor = std::max(1, form.lowerFactor);
@@ -352,6 +343,20 @@ int CheckPenScale(void)
         comMgr.lowerPenTop = scales[2] / lowerFactor;
     if (n > 3)
         comMgr.lowerPenBottom = scales[3] / lowerFactor;
+}
+
+namespace core {
+int CheckPenScale(void)
+{
+    auto failed = [] {
+        MyMessageBox("Warning", "Pen scales could not be read properly!", 1, HIST_WARN);
+        return 0;
+    };
+    if (!send("ps", 0) || !GetMsg())
+        return failed();
+    int scales[4] = {0, 0, 0, 0};
+    const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
+    StorePenScales(scales, n);
     return n == 4 ? 1 : failed();
 }
 
@@ -414,7 +419,7 @@ int FindUnit(void)
         if (read && map.unitRegister)
             read = map.unitRegister(text);
         else if (read)
-            comMgr.tempUnit = RegisterUnitCode(text);
+            comMgr.*map.unitField = RegisterUnitCode(text);
         if (!read && lost(map.unitWarning))
             return handshakeFailed();
     }
@@ -471,11 +476,14 @@ int QueryUnit(void)
     if (!SendCommand("at", 0) || !GetMsg() || !framedBody(body))
         return failed();
     // Outside monitoring the plot timer reads nothing, so no lock is needed.
-    comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / 10.0f;
+    const ReadingForm &form = CurrentEdition().readings;
+    comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / form.divisor1;
+    if (form.queryPause > 0)
+        Delay(form.queryPause);
 
     if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body))
         return failed();
-    comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr));
+    comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr)) / form.divisor2;
 
     SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
     SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));

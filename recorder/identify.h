@@ -47,6 +47,9 @@ float SetpointFromBytes(int high, int low, float divisor);
 // each field at most 19 characters. Returns the number of fields read in
 // order into out; 4 when the reply is good.
 int ParsePenScales(const char *rx, int len, int out[4]);
+// Stores the first n of the four scales read, by the program's pen-scale
+// form (PenScaleForm).
+void StorePenScales(const int scales[4], int n);
 // "hh": the numbers in the 5 characters 3 and 10 characters behind the first
 // ':' of the first 50 bytes; false without a ':'.
 bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75);

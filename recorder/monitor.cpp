@@ -252,6 +252,13 @@ void PollUnitCleanup(int mode)
 }
 } // namespace core
 
+namespace core {
+// The run is left as it is: its log keeps what was written so far.
+void QuitRun(void) {}
+} // namespace core
+
+void QuitRun(void) { EditionOr(&EditionFunctions::QuitRun, core::QuitRun)(); }
+
 void PollUnitCleanup(int mode)
 {
     EditionOr(&EditionFunctions::PollUnitCleanup, core::PollUnitCleanup)(mode);

@@ -19,6 +19,8 @@ void CloseRunLog(void);
 // handshake (0: cancelled, no run) and the start line of a run.
 int OpenRunLog(void);
 std::string RunStartLine(void);
+// What a quit does to a run under way, before the program closes.
+void QuitRun(void);
 void DisableFind(void);
 void EnableFind(void);
 void DisableUser(void);
@@ -27,6 +29,7 @@ void CommLed(int code);
 
 namespace core {
 void PollUnitCleanup(int mode);
+void QuitRun(void);
 void startRun(void);
 void stopRun(void);
 void CloseRunLog(void);

@@ -11,6 +11,8 @@
 #include "device_record.h"
 #include "dialogs.h"
 #include "edition.h"
+
+#include <cmath>
 #include "histbuf.h"
 #include "identify.h"
 #include "interface.h"
@@ -90,7 +92,8 @@ float wireScale(int panel, size_t scale)
     if (fractional(scale)) {
         double v = 0;
         GetCtrlVal(panel, SCALE_CTRLS[scale], &v);
-        return static_cast<float>(form.upperFactor * v);
+        // 2.10 x 100 is 209.99999...: rounded, so that 210 goes out.
+        return static_cast<float>(std::lround(form.upperFactor * v));
     }
     return static_cast<float>((scale < 2 ? form.upperFactor : form.lowerFactor) * readInt(panel, SCALE_CTRLS[scale]));
 }

@@ -92,12 +92,8 @@ void showInt(int panel, int ctrl, int value)
 void applyChartOption(int option, int chartCtrl, int companionCtrl, float manualMin,
                       float manualMax, float &chartMin, float &chartMax)
 {
-    if (option) {
-        SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0.0, 0.0);
-        SetCtrlAttribute(mainPanel, companionCtrl, ATTR_VISIBLE, 1);
+    if (core::ApplyChartOption(option, chartCtrl, companionCtrl))
         return;
-    }
-    SetCtrlAttribute(mainPanel, companionCtrl, ATTR_VISIBLE, 0);
     if (!comMgr.autoScale) {
         SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_MANUAL, manualMin, manualMax);
         chartMin = manualMin;
@@ -115,7 +111,7 @@ void applyChartOption(int option, int chartCtrl, int companionCtrl, float manual
 // ---------------------------------------------------------------- registry
 
 namespace core {
-void GetStartUpParms(void)
+bool SettingsKeyWhole(void)
 {
     const Edition &edition = CurrentEdition();
     int count = -1;
@@ -124,8 +120,14 @@ void GetStartUpParms(void)
     if (rc != 0 || count != edition.registryValueCount) {
         MyMessageBox("Warning", "Some program information could not be retrieved. Defaults will be used.",
                      1, HIST_WARN);
-        return;
+        return false;
     }
+    return true;
+}
+
+void ReadSettingsValues(void)
+{
+    const Edition &edition = CurrentEdition();
     // A value that is missing or of another type keeps its default.
     int index = 0;
     for (const char *name : kSettingsValueNames) {
@@ -136,7 +138,7 @@ void GetStartUpParms(void)
     }
 }
 
-void SaveStartUpParms(void)
+bool WriteSettingsValues(void)
 {
     const Edition &edition = CurrentEdition();
     const std::array<unsigned int, 8> values = settingsValues();
@@ -147,8 +149,24 @@ void SaveStartUpParms(void)
             failed = true;
         ++index;
     }
-    if (failed)
-        MyMessageBox("Error", "Some program information could not be saved.", 1, HIST_ERR);
+    return !failed;
+}
+
+void SettingsNotSaved(void)
+{
+    MyMessageBox("Error", "Some program information could not be saved.", 1, HIST_ERR);
+}
+
+void GetStartUpParms(void)
+{
+    if (SettingsKeyWhole())
+        ReadSettingsValues();
+}
+
+void SaveStartUpParms(void)
+{
+    if (!WriteSettingsValues())
+        SettingsNotSaved();
 }
 } // namespace core
 
@@ -157,11 +175,9 @@ void SaveStartUpParms(void) { EditionOr(&EditionFunctions::SaveStartUpParms, cor
 
 // ---------------------------------------------------------------- the dialog
 
-int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*/,
-               int /*eventData1*/, int /*eventData2*/)
+namespace core {
+void ShowCommonSettings(void)
 {
-    if (event != EVENT_COMMIT)
-        return 0;
     GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 0, &genTab);
     GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 1, &chartTab);
     GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 2, &scaleTab);
@@ -178,10 +194,6 @@ int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*
     }
 
     showInt(genTab, GENTAB_SOUND, comMgr.sound);
-    // Every unit code other than 1 is Fahrenheit, shown as its item.
-    if (SetCtrlVal(genTab, GENTAB_TEMPUNIT, static_cast<int>(comMgr.tempUnit)) != 0)
-        SetCtrlVal(genTab, GENTAB_TEMPUNIT, 0);
-    showInt(genTab, GENTAB_HUMUNIT, comMgr.humUnit);
     showInt(genTab, GENTAB_HISTORY, comMgr.showHistory);
     showInt(genTab, GENTAB_MAXIMIZE, comMgr.maximize);
     showInt(genTab, GENTAB_LOGTOFILE, comMgr.logToFile);
@@ -189,21 +201,130 @@ int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*
     showInt(chartTab, CHARTTAB_TIME, comMgr.chartTime);
     if (const ChartTimeRow *row = FindChartTime(comMgr.chartTime))
         SetCtrlVal(chartTab, CHARTTAB_TOTAL, row->settingsText);
-    showInt(chartTab, CHARTTAB_AUTOSCALE, comMgr.autoScale);
     showInt(chartTab, CHARTTAB_OPTION1, comMgr.chartOption);
     showInt(chartTab, CHARTTAB_OPTION2, comMgr.chartOption2);
-    SetCtrlVal(chartTab, CHARTTAB_MIN1, static_cast<double>(comMgr.chartMin));
-    SetCtrlVal(chartTab, CHARTTAB_MAX1, static_cast<double>(comMgr.chartMax));
-    SetCtrlVal(chartTab, CHARTTAB_MIN2, static_cast<double>(comMgr.chartMin2));
-    SetCtrlVal(chartTab, CHARTTAB_MAX2, static_cast<double>(comMgr.chartMax2));
     showInt(chartTab, CHARTTAB_PEN1, comMgr.pen1Color);
     showInt(chartTab, CHARTTAB_PEN2, comMgr.pen2Color);
-    dimManualRanges(comMgr.autoScale);
 
     showInt(scaleTab, SCALETAB_UPPERTOP, static_cast<int>(comMgr.upperPenTop));
     showInt(scaleTab, SCALETAB_UPPERBOTTOM, static_cast<int>(comMgr.upperPenBottom));
     showInt(scaleTab, SCALETAB_LOWERTOP, comMgr.lowerPenTop);
     showInt(scaleTab, SCALETAB_LOWERBOTTOM, comMgr.lowerPenBottom);
+}
+
+bool BeginApplySettings(void)
+{
+    if (comMgr.settingsInvalid) {
+        MyMessageBox("Settings", "Please review your settings and correct if necessary!", 0, 0);
+        return false;
+    }
+    DisplayMagicMsg("Please wait...");
+    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 0);
+    ProcessSystemEvents();
+    return true;
+}
+
+CommonSettings ReadCommonSettings(void)
+{
+    // An empty port list (or an unreadable control) keeps what is in force.
+    CommonSettings c{comMgr.comPort.load(), comMgr.sound, comMgr.chartTime, comMgr.pen1Color,
+                     comMgr.pen2Color};
+    GetCtrlVal(genTab, GENTAB_COM, &c.comPort);
+    GetCtrlVal(genTab, GENTAB_SOUND, &c.sound);
+    GetCtrlVal(genTab, GENTAB_HISTORY, &comMgr.showHistory);
+    GetCtrlVal(genTab, GENTAB_MAXIMIZE, &comMgr.maximize);
+    GetCtrlVal(genTab, GENTAB_LOGTOFILE, &comMgr.logToFile);
+    GetCtrlVal(chartTab, CHARTTAB_TIME, &c.chartTime);
+    GetCtrlVal(chartTab, CHARTTAB_OPTION1, &comMgr.chartOption);
+    GetCtrlVal(chartTab, CHARTTAB_OPTION2, &comMgr.chartOption2);
+    GetCtrlVal(chartTab, CHARTTAB_PEN1, &c.pen1Color);
+    GetCtrlVal(chartTab, CHARTTAB_PEN2, &c.pen2Color);
+    return c;
+}
+
+void ApplyPortSoundAndChartTime(const CommonSettings &c)
+{
+    if (c.comPort != comMgr.comPort.load()) {
+        CloseCom(comMgr.comPort.load());
+        comMgr.comPort.store(c.comPort);
+        char line[64];
+        std::snprintf(line, sizeof line, "Global COM port change to: COM%d", c.comPort);
+        logInfo(line);
+        OpenTheComport(c.comPort, 9600);  // a failure is reported by the link
+    }
+
+    if (c.sound != comMgr.sound) {
+        comMgr.sound = c.sound;
+        if (c.sound == 1) {
+            logInfo("Global sound enable change: ENABLED");
+        } else {
+            StopPCSound();
+            logInfo("Global sound enable change: DISABLED");
+        }
+    }
+
+    const std::uint16_t chartTime = ChartTimeFrom32(static_cast<std::uint32_t>(c.chartTime));
+    if (chartTime != comMgr.chartTime) {
+        comMgr.chartTime = chartTime;
+        if (const ChartTimeRow *row = FindChartTime(chartTime)) {
+            ApplyChartTime();
+            std::string line = std::string("Global chart time change to: ") + row->xAxisName;
+            logInfo(line.c_str());
+        }
+    }
+}
+
+bool ApplyChartOption(int option, int chartCtrl, int companionCtrl)
+{
+    if (option) {
+        SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0.0, 0.0);
+        SetCtrlAttribute(mainPanel, companionCtrl, ATTR_VISIBLE, 1);
+        return true;
+    }
+    SetCtrlAttribute(mainPanel, companionCtrl, ATTR_VISIBLE, 0);
+    return false;
+}
+
+void FinishApplySettings(const CommonSettings &c)
+{
+    if (c.pen1Color != comMgr.pen1Color) {
+        comMgr.pen1Color = c.pen1Color;
+        logInfo("Pen 1 color change");
+        SetTraceAttribute(mainPanel, PANEL_CHART1, 1, ATTR_TRACE_COLOR, c.pen1Color);
+    }
+    if (c.pen2Color != comMgr.pen2Color) {
+        comMgr.pen2Color = c.pen2Color;
+        logInfo("Pen 2 color change");
+        SetTraceAttribute(mainPanel, PANEL_CHART2, 1, ATTR_TRACE_COLOR, c.pen2Color);
+    }
+
+    if (comMgr.showHistory)
+        ShowHistoryPanel();
+    else if (historyHandle > 0)
+        HidePanel(historyHandle);
+
+    HideMagicMsg();
+    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
+    HidePanel(settingsPanel);
+}
+} // namespace core
+
+int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*/,
+               int /*eventData1*/, int /*eventData2*/)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    core::ShowCommonSettings();
+    // Every unit code other than 1 is Fahrenheit, shown as its item.
+    if (SetCtrlVal(genTab, GENTAB_TEMPUNIT, static_cast<int>(comMgr.tempUnit)) != 0)
+        SetCtrlVal(genTab, GENTAB_TEMPUNIT, 0);
+    showInt(genTab, GENTAB_HUMUNIT, comMgr.humUnit);
+    showInt(chartTab, CHARTTAB_AUTOSCALE, comMgr.autoScale);
+    SetCtrlVal(chartTab, CHARTTAB_MIN1, static_cast<double>(comMgr.chartMin));
+    SetCtrlVal(chartTab, CHARTTAB_MAX1, static_cast<double>(comMgr.chartMax));
+    SetCtrlVal(chartTab, CHARTTAB_MIN2, static_cast<double>(comMgr.chartMin2));
+    SetCtrlVal(chartTab, CHARTTAB_MAX2, static_cast<double>(comMgr.chartMax2));
+    dimManualRanges(comMgr.autoScale);
     showInt(scaleTab, SCALETAB_CAL33, comMgr.cal33);
     showInt(scaleTab, SCALETAB_CAL75, comMgr.cal75);
 
@@ -216,68 +337,21 @@ int SettingsOkCB(int /*panel*/, int /*control*/, int event, void * /*callbackDat
 {
     if (event != EVENT_COMMIT)
         return 0;
-    if (comMgr.settingsInvalid) {
-        MyMessageBox("Settings", "Please review your settings and correct if necessary!", 0, 0);
+    if (!core::BeginApplySettings())
         return 0;
-    }
-    DisplayMagicMsg("Please wait...");
-    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 0);
-    ProcessSystemEvents();
 
-    // An empty port list (or an unreadable control) keeps what is in force.
-    int newCom = comMgr.comPort.load();
-    int newSound = comMgr.sound;
+    const core::CommonSettings common = core::ReadCommonSettings();
     int newTempUnit = comMgr.tempUnit;
     int newHumUnit = comMgr.humUnit;
-    int newChartTime = comMgr.chartTime;
-    int newPen1 = comMgr.pen1Color;
-    int newPen2 = comMgr.pen2Color;
-    GetCtrlVal(genTab, GENTAB_COM, &newCom);
-    GetCtrlVal(genTab, GENTAB_SOUND, &newSound);
     GetCtrlVal(genTab, GENTAB_TEMPUNIT, &newTempUnit);
     GetCtrlVal(genTab, GENTAB_HUMUNIT, &newHumUnit);
-    GetCtrlVal(genTab, GENTAB_HISTORY, &comMgr.showHistory);
-    GetCtrlVal(genTab, GENTAB_MAXIMIZE, &comMgr.maximize);
-    GetCtrlVal(genTab, GENTAB_LOGTOFILE, &comMgr.logToFile);
-    GetCtrlVal(chartTab, CHARTTAB_TIME, &newChartTime);
     GetCtrlVal(chartTab, CHARTTAB_AUTOSCALE, &comMgr.autoScale);
-    GetCtrlVal(chartTab, CHARTTAB_OPTION1, &comMgr.chartOption);
-    GetCtrlVal(chartTab, CHARTTAB_OPTION2, &comMgr.chartOption2);
     GetCtrlVal(chartTab, CHARTTAB_MIN1, &comMgr.manualMin);
     GetCtrlVal(chartTab, CHARTTAB_MAX1, &comMgr.manualMax);
     GetCtrlVal(chartTab, CHARTTAB_MIN2, &comMgr.manualMin2);
     GetCtrlVal(chartTab, CHARTTAB_MAX2, &comMgr.manualMax2);
-    GetCtrlVal(chartTab, CHARTTAB_PEN1, &newPen1);
-    GetCtrlVal(chartTab, CHARTTAB_PEN2, &newPen2);
 
-    if (newCom != comMgr.comPort.load()) {
-        CloseCom(comMgr.comPort.load());
-        comMgr.comPort.store(newCom);
-        char line[64];
-        std::snprintf(line, sizeof line, "Global COM port change to: COM%d", newCom);
-        logInfo(line);
-        OpenTheComport(newCom, 9600);  // a failure is reported by the link
-    }
-
-    if (newSound != comMgr.sound) {
-        comMgr.sound = newSound;
-        if (newSound == 1) {
-            logInfo("Global sound enable change: ENABLED");
-        } else {
-            StopPCSound();
-            logInfo("Global sound enable change: DISABLED");
-        }
-    }
-
-    const std::uint16_t chartTime = ChartTimeFrom32(static_cast<std::uint32_t>(newChartTime));
-    if (chartTime != comMgr.chartTime) {
-        comMgr.chartTime = chartTime;
-        if (const ChartTimeRow *row = FindChartTime(chartTime)) {
-            ApplyChartTime();
-            std::string line = std::string("Global chart time change to: ") + row->xAxisName;
-            logInfo(line.c_str());
-        }
-    }
+    core::ApplyPortSoundAndChartTime(common);
 
     if (newHumUnit != comMgr.humUnit) {
         comMgr.humUnit = static_cast<std::uint8_t>(newHumUnit);
@@ -304,25 +378,7 @@ int SettingsOkCB(int /*panel*/, int /*control*/, int event, void * /*callbackDat
     applyChartOption(comMgr.chartOption2, PANEL_CHART2, PANEL_COMP2, comMgr.manualMin2,
                      comMgr.manualMax2, comMgr.chartMin2, comMgr.chartMax2);
 
-    if (newPen1 != comMgr.pen1Color) {
-        comMgr.pen1Color = newPen1;
-        logInfo("Pen 1 color change");
-        SetTraceAttribute(mainPanel, PANEL_CHART1, 1, ATTR_TRACE_COLOR, newPen1);
-    }
-    if (newPen2 != comMgr.pen2Color) {
-        comMgr.pen2Color = newPen2;
-        logInfo("Pen 2 color change");
-        SetTraceAttribute(mainPanel, PANEL_CHART2, 1, ATTR_TRACE_COLOR, newPen2);
-    }
-
-    if (comMgr.showHistory)
-        ShowHistoryPanel();
-    else if (historyHandle > 0)
-        HidePanel(historyHandle);
-
-    HideMagicMsg();
-    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
-    HidePanel(settingsPanel);
+    core::FinishApplySettings(common);
     return 0;
 }
 
@@ -352,7 +408,7 @@ int AutoScaleCheck(int panel, int control, int event, void * /*callbackData*/,
     for (auto [lower, upper] : {std::pair{CHARTTAB_MIN1, CHARTTAB_MAX1},
                                 std::pair{CHARTTAB_MIN2, CHARTTAB_MAX2}}) {
         if (!rangeIsGood(panel, lower, upper)) {
-            MyMessageBox("Problem", "Lower value must be lower than the upper value!", 0, 0);
+            MyMessageBox(CurrentEdition().manualRangeTitle, "Lower value must be lower than the upper value!", 0, 0);
             bad = true;
         }
     }

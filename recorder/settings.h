@@ -40,4 +40,37 @@ int AdcComSelect(int panel, int control, int event, void *callbackData, int even
 namespace core {
 void GetStartUpParms(void);
 void SaveStartUpParms(void);
+// The steps of the registry settings: the key's count of values checked
+// (false, after the defaults warning, when it is not the program's), the
+// eight common values read, written (false when a write failed), and the
+// error popup when something could not be saved.
+bool SettingsKeyWhole(void);
+void ReadSettingsValues(void);
+bool WriteSettingsValues(void);
+void SettingsNotSaved(void);
+
+// The steps of the settings dialog that every program keeps. Filling: the
+// tab pages, the COM-port list, sound, history, maximize and log switches,
+// chart time, chart options, pen colours and pen scales.
+void ShowCommonSettings(void);
+// OK: false (after the popup) while settingsInvalid is set; else the wait
+// message, input to the dialog blocked.
+bool BeginApplySettings(void);
+// The values of OK taken into working values (the switches and chart
+// options go straight into the record).
+struct CommonSettings {
+    int comPort;
+    int sound;
+    int chartTime;
+    int pen1Color;
+    int pen2Color;
+};
+CommonSettings ReadCommonSettings(void);
+// A new COM port, sound setting and chart time applied and logged.
+void ApplyPortSoundAndChartTime(const CommonSettings &c);
+// A chart's option: on, the chart follows its points and its companion
+// control shows (true); off, the companion is hidden (false).
+bool ApplyChartOption(int option, int chartCtrl, int companionCtrl);
+// The pen colours, the history panel, then the dialog closed.
+void FinishApplySettings(const CommonSettings &c);
 } // namespace core

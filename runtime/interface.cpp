@@ -2,6 +2,7 @@
 
 #include "stripchart.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 std::unique_ptr<QApplication> app;
@@ -44,48 +46,129 @@ bool haveDisplay()
 
 // ---- Posted calls ----
 //
-// The calls handed to the interface thread wait in a queue of our own; for
-// each one a token is posted to Qt's queue, and a token runs the oldest call.
-// While the windows are kept alive during a blocking wait (see below) the
-// tokens that arrive only count themselves owed and are posted again when the
-// wait goes on, so that no posted call runs inside the wait.
+// The calls handed to the interface thread wait in a queue of our own, and a
+// token posted to Qt's queue runs them, oldest first. One token serves every
+// call queued before it runs: calls posted close together (the plots of both
+// charts at a timer tick) wake the interface thread once. A token is posted
+// when none is waiting; the waiting one stops waiting when it starts to run
+// or when Qt drops it unrun (at CloseCVIRTE), so a dropped token never holds
+// up the calls that follow. A call that opens a popup runs a loop of its own
+// inside the token: when that loop is about to sleep with calls queued, a
+// token is posted for them, so they run in the popup's loop as they would
+// in the main one.
+// While the windows are kept alive during a blocking wait (see below) a token
+// that arrives only counts itself owed and is posted again when the wait goes
+// on, so that no posted call runs inside the wait.
 std::mutex postedMutex;
 std::deque<std::function<void()>> posted;
+unsigned long waitingToken = 0;  // the token posted and not yet started, 0 for none
+unsigned long lastToken = 0;
 int owedTokens = 0;  // interface thread only
 int aliveDepth = 0;  // interface thread only: > 0 inside KeepWindowsAlive
+int runDepth = 0;    // interface thread only: > 0 while a posted call runs
 
-void runNextPosted();
+void runPosted();
+
+// Marks a token no longer waiting, whether it runs or is dropped.
+struct TokenMark {
+    unsigned long token;
+    explicit TokenMark(unsigned long t) : token(t) {}
+    TokenMark(TokenMark &&other) noexcept : token(std::exchange(other.token, 0)) {}
+    TokenMark(const TokenMark &) = delete;
+    TokenMark &operator=(const TokenMark &) = delete;
+    TokenMark &operator=(TokenMark &&) = delete;
+    ~TokenMark() { started(); }
+    void started()
+    {
+        if (token == 0)
+            return;
+        std::lock_guard<std::mutex> g(postedMutex);
+        if (waitingToken == token)
+            waitingToken = 0;
+        token = 0;
+    }
+};
+
+// Takes the next token's number unless a token is waiting (0 then). Called
+// with postedMutex held.
+unsigned long claimTokenLocked()
+{
+    if (waitingToken != 0)
+        return 0;
+    waitingToken = ++lastToken;
+    return waitingToken;
+}
+
+// Posts the token claimed (outside postedMutex: a token Qt drops marks
+// itself as it goes).
+void postToken(unsigned long token)
+{
+    if (token == 0)
+        return;
+    QCoreApplication *a = QCoreApplication::instance();
+    if (!a) {
+        TokenMark unposted(token);
+        return;
+    }
+    auto mark = std::make_shared<TokenMark>(token);
+    QMetaObject::invokeMethod(
+        a,
+        [mark = std::move(mark)] {
+            mark->started();
+            runPosted();
+        },
+        Qt::QueuedConnection);
+}
 
 void postToken()
 {
-    if (QCoreApplication *a = QCoreApplication::instance())
-        QMetaObject::invokeMethod(a, [] { runNextPosted(); }, Qt::QueuedConnection);
+    unsigned long token = 0;
+    {
+        std::lock_guard<std::mutex> g(postedMutex);
+        if (!posted.empty())
+            token = claimTokenLocked();
+    }
+    postToken(token);
 }
 
-void runNextPosted()
+void runPosted()
 {
     if (aliveDepth > 0) {
         ++owedTokens;
         return;
     }
-    std::function<void()> call;
-    {
-        std::lock_guard<std::mutex> g(postedMutex);
-        if (posted.empty())
-            return;
-        call = std::move(posted.front());
-        posted.pop_front();
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> g(postedMutex);
+            if (posted.empty())
+                return;
+            call = std::move(posted.front());
+            posted.pop_front();
+        }
+        ++runDepth;
+        call();
+        --runDepth;
     }
-    call();
+}
+
+// The event dispatcher is about to sleep: inside a posted call (its popup's
+// loop) the calls queued behind it get a token of their own.
+void beforeSleep()
+{
+    if (runDepth > 0)
+        postToken();
 }
 
 void enqueue(std::function<void()> call)
 {
+    unsigned long token = 0;
     {
         std::lock_guard<std::mutex> g(postedMutex);
         posted.push_back(std::move(call));
+        token = claimTokenLocked();
     }
-    postToken();
+    postToken(token);
 }
 
 // ---- Keeping the windows alive ----
@@ -174,6 +257,8 @@ int InitCVIRTEEx(int, char **argv, int)
     RegisterStripChartControl();
     aliveFilter = new AliveFilter;
     app->installEventFilter(aliveFilter);
+    if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, aliveFilter, beforeSleep);
     return 1;
 }
 
@@ -192,6 +277,7 @@ void CloseCVIRTE(void)
     {
         std::lock_guard<std::mutex> g(postedMutex);
         posted.clear();
+        waitingToken = 0;
     }
     owedTokens = 0;
     app->removeEventFilter(aliveFilter);
@@ -237,6 +323,8 @@ int ProcessSystemEvents(void)
 {
     if (!OnInterfaceThread())
         return 0;
+    // Inside a posted call, the calls queued behind it run now too.
+    postToken();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return 0;

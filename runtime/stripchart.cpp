@@ -100,6 +100,101 @@ void cacheMoreTickLabels(QCPAxis *axis)
     if (QCPAxisPainterPrivate *painter = AxisPainterOf::of(axis))
         LabelCacheOf::grow(painter, kCachedTickLabels);
 }
+
+// The bottom axis scrolls with the points and is drawn again at every
+// redraw, but its name stays where it is: laying its text out each time cost
+// more than the ticks and tick labels together. The name is drawn once as
+// text, where the axis painter puts it, and from then on copied from a
+// pixmap of that drawing, until its text, font, colour or place change.
+// (Drawn for export, with caching off, it is always drawn as text.)
+class ScrollingAxis : public QCPAxis {
+public:
+    explicit ScrollingAxis(QCPAxisRect *rect) : QCPAxis(rect, atBottom) {}
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        const double ratio = mParentPlot->bufferDevicePixelRatio();
+        const bool hit = !mLabel.isEmpty() && !painter->modes().testFlag(QCPPainter::pmNoCaching) &&
+                         !cachedPixmap_.isNull() && mLabel == cachedName_ && getLabelFont() == cachedFont_ &&
+                         getLabelColor() == cachedColor_ && ratio == cachedRatio_ &&
+                         mAxisRect->rect() == cachedRect_;
+        if (!hit) {
+            // Drawn as text; its place is what the painter reports.
+            QCPAxis::draw(painter);
+            cachedPixmap_ = QPixmap();
+            if (!mLabel.isEmpty() && !painter->modes().testFlag(QCPPainter::pmNoCaching))
+                cacheName(ratio);
+            return;
+        }
+        const QString name = std::exchange(mLabel, QString());
+        QCPAxis::draw(painter);
+        mLabel = name;
+        const QRect ticks = AxisPainterOf::of(this)->tickLabelsSelectionBox();
+        if (ticks == cachedTicks_) {
+            painter->drawPixmap(cachedBox_.topLeft(), cachedPixmap_);
+            return;
+        }
+        // The tick labels moved (none on screen, say): the name keeps its
+        // distance below them, drawn as text, and is taken again next time.
+        const QRect box = cachedBox_.translated(0, ticks.bottom() - cachedTicks_.bottom());
+        painter->setFont(cachedFont_);
+        painter->setPen(QPen(cachedColor_));
+        painter->drawText(box, Qt::TextDontClip | Qt::AlignHCenter, name);
+        cachedPixmap_ = QPixmap();
+    }
+
+private:
+    void cacheName(double ratio)
+    {
+        const QString &name = mLabel;
+        cachedName_ = name;
+        cachedFont_ = getLabelFont();
+        cachedColor_ = getLabelColor();
+        cachedTicks_ = AxisPainterOf::of(this)->tickLabelsSelectionBox();
+        cachedRatio_ = ratio;
+        cachedRect_ = mAxisRect->rect();
+        // The painter keeps the box as inverted corners, which normalized()
+        // takes in by a pixel on each side; the text was drawn in the
+        // axis rect's width from the box's top.
+        const QRect box = AxisPainterOf::of(this)->labelSelectionBox().normalized();
+        cachedBox_ = QRect(box.left(), box.top() - 1, box.width(), box.height() + 1);
+        // A name wider than its box spills over it: kept as text.
+        const QRect text = QFontMetrics(cachedFont_).boundingRect(0, 0, 0, 0, Qt::TextDontClip, name);
+        if (cachedBox_.isEmpty() || text.width() > cachedBox_.width() || text.height() > cachedBox_.height())
+            return;
+        QPixmap pixmap(cachedBox_.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QCPPainter p(&pixmap);
+        p.setFont(cachedFont_);
+        p.setPen(QPen(cachedColor_));
+        p.drawText(QRect(QPoint(0, 0), cachedBox_.size()), Qt::TextDontClip | Qt::AlignHCenter, name);
+        p.end();
+        cachedPixmap_ = pixmap;
+    }
+
+    QString cachedName_;
+    QFont cachedFont_;
+    QColor cachedColor_;
+    QRect cachedTicks_, cachedBox_, cachedRect_;
+    double cachedRatio_ = 0;
+    QPixmap cachedPixmap_;
+};
+
+// Puts a ScrollingAxis in place of the plot's bottom axis, as it was set up.
+void useScrollingAxis(QCustomPlot *plot)
+{
+    QCPAxisRect *rect = plot->axisRect();
+    QCPAxis *old = plot->xAxis;
+    const QString layer = old->layer() ? old->layer()->name() : QStringLiteral("axes");
+    const QString gridLayer = old->grid()->layer() ? old->grid()->layer()->name() : QStringLiteral("grid");
+    rect->removeAxis(old);
+    QCPAxis *axis = rect->addAxis(QCPAxis::atBottom, new ScrollingAxis(rect));
+    axis->setLayer(layer);
+    axis->grid()->setLayer(gridLayer);
+    plot->xAxis = axis;
+}
 } // namespace
 
 // ---- widget ------------------------------------------------------------------
@@ -112,6 +207,7 @@ StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent
     layout->addWidget(plot_);
     plot_->setInteractions(QCP::Interactions());
     plot_->setNoAntialiasingOnDrag(true);
+    useScrollingAxis(plot_);
     plot_->yAxis->setRange(0, 100);
     plot_->xAxis->grid()->setVisible(true);
     plot_->yAxis->grid()->setVisible(true);
@@ -125,6 +221,10 @@ StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent
     scrollLayer_ = plot_->layer(QStringLiteral("main"));
     scrollLayer_->setMode(QCPLayer::lmBuffered);
     plot_->xAxis->grid()->setLayer(scrollLayer_);
+    // Each buffer is blended onto the widget at every paint; the overlay
+    // (empty here) shares the buffer of the y axis instead of a fourth one.
+    if (QCPLayer *overlay = plot_->layer(QStringLiteral("overlay")))
+        overlay->setMode(QCPLayer::lmLogical);
     replotTimer_.setSingleShot(true);
     connect(&replotTimer_, &QTimer::timeout, this, &StripChartWidget::replotNow);
     setNumTraces(traces);

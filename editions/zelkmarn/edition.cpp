@@ -83,7 +83,7 @@ Edition make()
     e.callbacks = CALLBACKS;
 
     e.handshake.pause = 0.4;
-    e.handshake.echoPause = 0.25;
+    e.handshake.valuePause = 0.25;
     e.handshake.unitRegister = unitOfBoth;
     e.handshake.readsCalibration = false;
     e.handshake.values = TYPE_REGISTER;

@@ -56,7 +56,7 @@ void scale(int chart, const float (&values)[3], int unit, float &min, float &max
     const float m = ChartMargin(unit);
     max = *std::max_element(values, values + 3) + m;
     min = *std::min_element(values, values + 3) - m;
-    RescaleChart(chart, min, max);
+    ApplyChartScale(chart, min, max);
 }
 
 } // namespace

@@ -145,11 +145,9 @@ class FrameTest : public ::testing::Test {
 protected:
     static constexpr int COM = 1;
 
-    FrameTest() = default;
-    // Another recorder program (its name, that of its panel file, and its
-    // description) against the simulated recorder of its edition.
-    FrameTest(std::string program, const Edition &(*edition)(), const std::string &unit)
-        : program_(std::move(program)), edition_(edition), sim(unit)
+    // The program's recorder ("fosk", "sibo", ...) and its main panel's part.
+    explicit FrameTest(const std::string &edition = "fosk", std::string mainPart = "zelkfosk-main.ui")
+        : sim(edition), mainPart_(std::move(mainPart))
     {
     }
 
@@ -193,10 +191,9 @@ protected:
         fs::create_directories("ui");
         for (const auto &e : fs::directory_iterator(from))
             fs::copy_file(e.path(), fs::path("ui") / e.path().filename(), fs::copy_options::overwrite_existing);
-        const std::string mainFile = "ui/" + program_ + "-main.ui";
-        std::string text = ReadText(mainFile);
+        std::string text = ReadText(fs::path("ui") / mainPart_);
         edit(text);
-        WriteText(mainFile, text);
+        WriteText(fs::path("ui") / mainPart_, text);
         setenv("KORVO_UI_DIR", fs::absolute("ui").c_str(), 1);
     }
     // Without the splash panel the working window comes at once.
@@ -210,12 +207,13 @@ protected:
         });
     }
 
-    int run(Script &script)
+    // `use` hands the program's description to the core, as its main does.
+    int run(Script &script, void (*use)(void) = [] { UseEdition(FoskEdition()); })
     {
-        UseEdition(edition_());
+        use();
         script.arm();
-        std::string name = program_;
-        char *argv[] = {name.data(), nullptr};
+        char name[] = "zelkfosk";
+        char *argv[] = {name, nullptr};
         int rc = RecorderMain(1, argv);
         EXPECT_EQ(script.failure(), "");
         return rc;
@@ -286,10 +284,11 @@ private:
     double lastTx_ = 0.0;
 
 protected:
-    std::string program_ = "zelkfosk";
-    const Edition &(*edition_)() = FoskEdition;
     unitsim::SimUnit sim;
     PopupScript popups;
+
+private:
+    std::string mainPart_;
 };
 
 // The program against a recorder that reads 22.5 and 45.7, attached as COM1,

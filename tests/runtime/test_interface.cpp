@@ -5,7 +5,10 @@
 
 #include "interface.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -91,6 +94,58 @@ TEST_F(KeepWindowsAliveThreads, CloseRequestDuringTheWaitReachesThePanelAfterIt)
     ASSERT_TRUE(PumpUntil([] { return !rec().of(EVENT_CLOSE).empty(); }, 2.0));
     EXPECT_EQ(rec().of(EVENT_CLOSE)[0].panel, panel);
     EXPECT_TRUE(PanelWidget(panel)->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Calls posted together run from one wake-up of the interface thread; the
+// ones queued behind a call that opens a popup still run in the popup's loop,
+// and a token Qt drops unrun holds up none of the calls posted after it.
+TEST(PostedCalls, CallsQueuedBehindAPopupRunInItsLoop)
+{
+    std::atomic<bool> secondRan{false};
+    bool ranInsidePopup = false;
+    QEventLoop *popup = nullptr;
+    PostToInterfaceThread([&] {
+        QEventLoop loop;
+        popup = &loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        popup = nullptr;
+    });
+    PostToInterfaceThread([&] {
+        secondRan = true;
+        ranInsidePopup = popup != nullptr;
+        if (popup)
+            popup->quit();
+    });
+    ASSERT_TRUE(PumpUntil([&] { return secondRan.load() && !popup; }, 3.0));
+    EXPECT_TRUE(ranInsidePopup);
+}
+
+TEST(PostedCalls, ProcessSystemEventsInsideAPostedCallRunsTheCallsBehindIt)
+{
+    std::vector<int> order;
+    PostToInterfaceThread([&] {
+        order.push_back(1);
+        ProcessSystemEvents();
+        order.push_back(3);
+    });
+    PostToInterfaceThread([&] { order.push_back(2); });
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }, 2.0));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(PostedCalls, ADroppedTokenHoldsUpNoLaterCall)
+{
+    std::vector<int> order;
+    std::thread([&] { PostToInterfaceThread([&] { order.push_back(1); }); }).join();
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    std::thread([&] { PostToInterfaceThread([&] { order.push_back(2); }); }).join();
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }, 2.0));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 } // namespace

@@ -357,12 +357,14 @@ TEST(StripChartPanelThreads, CallsAddressedByPanelAndControl)
 
 // A redraw for new points draws only what scrolls; what it shows is what a
 // whole redraw shows, while the screen fills and once it scrolls under
-// custom labels.
+// custom labels; the x axis name drawn from its cached picture is what its
+// text draws.
 TEST(StripChart, RedrawOfNewPointsShowsWhatAFullRedrawShows)
 {
     auto chart = makeChart(601);
     ASSERT_EQ(SetAxisScalingMode(chart.get(), VAL_LEFT_YAXIS, VAL_MANUAL, 0, 60), 0);
     SetStripChartAttribute(chart.get(), ATTR_YNAME, "Temp");
+    SetStripChartAttribute(chart.get(), ATTR_XNAME, "10 Seconds/Div (1 Min/Frame)");
     for (int k = 0; k <= 20; ++k)
         InsertAxisItem(chart.get(), VAL_BOTTOM_XAXIS, -1, (std::to_string(k * 10) + "s").c_str(), k * 100.0);
     chart->show();
@@ -377,6 +379,14 @@ TEST(StripChart, RedrawOfNewPointsShowsWhatAFullRedrawShows)
         chart->customPlot()->replot(QCustomPlot::rpImmediateRefresh);
         const QImage full = chart->grab().toImage();
         EXPECT_EQ(partial, full);
+        // The x axis name comes from a picture of it; drawn as text it
+        // looks the same.
+        const QString name = chart->xName();
+        chart->setXName(name + "?");
+        chart->customPlot()->replot(QCustomPlot::rpImmediateRefresh);
+        chart->setXName(name);
+        chart->customPlot()->replot(QCustomPlot::rpImmediateRefresh);
+        EXPECT_EQ(chart->grab().toImage(), full);
     }
     // The labels did scroll.
     EXPECT_TRUE(chart->customPlot()->xAxis->tickVectorLabels().contains("140s"));

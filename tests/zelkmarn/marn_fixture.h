@@ -14,7 +14,11 @@
 
 class MarnProgram : public FrameTest {
 protected:
-    MarnProgram() : FrameTest("zelkmarn", marn::MarnEdition, "marn") {}
+    MarnProgram() : FrameTest("marn", "zelkmarn-main.ui") {}
+    int run(Script &script)
+    {
+        return FrameTest::run(script, [] { UseEdition(marn::MarnEdition()); });
+    }
     void SetUp() override
     {
         FrameTest::SetUp();

@@ -1,0 +1,283 @@
+// The pH program's service page beyond the shared pen scaling: the pH
+// offset, the two-point calibration of either channel, and the limits of
+// the upper pen, whose scales are in pH with two decimals.
+#include "sibo.h"
+
+#include "command_names.h"
+#include "comms.h"
+#include "controls.h"
+#include "device_record.h"
+#include "dialogs.h"
+#include "histbuf.h"
+#include "identify.h"
+#include "interface.h"
+#include "panels.h"
+#include "service.h"
+#include "utility.h"
+
+#include "../../ui/zelksibo_ids.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace sibo {
+
+PhRecord phRecord;
+std::uint8_t calFlags = 0;
+
+namespace {
+
+constexpr int REPLY_SPAN = 50;
+constexpr double STORE_PAUSE = 0.5;
+constexpr double OFFSET_PAUSE = 1.0;
+
+// The offset the recorder reported last, in hundredths of pH.
+int offsetHundredths = 0;
+
+// The calibration controls that the service password opens.
+constexpr int kCalibrationCtrls[] = {SCALETAB_CALCHANNEL, SCALETAB_HIGHTEXT, SCALETAB_LOWTEXT, SCALETAB_OFFSET,
+                                     SCALETAB_CALHIGH,    SCALETAB_CALLOW,   SCALETAB_CALSAVE, SCALETAB_OFFSETSAVE};
+
+int channelOf(int panel)
+{
+    int channel = 1;
+    GetCtrlVal(panel, SCALETAB_CALCHANNEL, &channel);
+    return channel;
+}
+
+bool replyHas(const char *word)
+{
+    return FindTextInRx(word, REPLY_SPAN) >= 0;
+}
+
+// Sets a calibration point of the channel that the ring shows.
+void setPoint(int panel, bool high)
+{
+    const bool ph = channelOf(panel) == 1;
+    const char *mnemonic = high ? (ph ? "i1u" : "i2u") : (ph ? "i1l" : "i2l");
+    const int value = high ? (ph ? 7 : 80) : (ph ? 4 : 20);
+    if (!SendCommand(mnemonic, static_cast<float>(value)))
+        return;  // the link's popup has told of the failed write
+    GetMsg();
+    if (replyHas("OK")) {
+        MyMessageBox("Settings", high ? "High point calibration set." : "Low point calibration set.", 1, HIST_STAT);
+        calFlags |= high ? CAL_HIGH : CAL_LOW;
+    } else {
+        MyMessageBox("Warning",
+                     high ? "High point calibration was not set properly.\nPlease try again."
+                          : "Low point calibration was not set properly.\nPlease try again.",
+                     0, 0);
+    }
+}
+
+// The service page's input is blocked while a store runs.
+class PageBlock {
+public:
+    explicit PageBlock(int panel) : panel_(panel)
+    {
+        SetInputMode(panel_, VAL_ALL_OBJECTS, 0);
+        ProcessSystemEvents();
+    }
+    ~PageBlock() { SetInputMode(panel_, VAL_ALL_OBJECTS, 1); }
+    PageBlock(const PageBlock &) = delete;
+    PageBlock &operator=(const PageBlock &) = delete;
+
+private:
+    int panel_;
+};
+
+void storeCalibration(int panel)
+{
+    PageBlock block(panel);
+    if (!SendCommand(channelOf(panel) == 1 ? "i1c" : "i2c", 0))
+        return;
+    GetMsg();
+    if (!replyHas("Done")) {
+        MyMessageBox("Warning", "Calibration was not saved properly.\nPlease try again.", 0, 0);
+        return;
+    }
+    // Every stored calibration resets the pH offset, for either channel.
+    Delay(STORE_PAUSE);
+    if (SendCommand("ofd", 0)) {
+        GetMsg();
+        if (!replyHas("0000")) {
+            MyMessageBox("Settings", "pH offset was not reset properly.\nPlease try again.", 0, 0);
+            return;
+        }
+        Delay(STORE_PAUSE);
+        if (!::CheckCalibration()) {
+            MyMessageBox("Settings", "pH offset was not set properly.\nPlease try again.", 0, 0);
+            return;
+        }
+        SetCtrlVal(panel, SCALETAB_OFFSETTEXT, phRecord.phOffsetText.data());
+    }
+    calFlags &= static_cast<std::uint8_t>(~(CAL_LOW | CAL_HIGH));
+    MyMessageBox("Settings", "Calibration saved successfully.", 1, HIST_STAT);
+}
+
+void storeOffset(int panel)
+{
+    PageBlock block(panel);
+    double entry = 0;
+    GetCtrlVal(panel, SCALETAB_OFFSET, &entry);
+    const int sent = WireValue(entry, 100);
+    if (!SendCommand("of", static_cast<float>(sent)))
+        return;
+    Delay(OFFSET_PAUSE);
+    // The "ofc" exchange also takes whatever the recorder answered to "of".
+    if (!::CheckCalibration()) {
+        MyMessageBox("Settings", "pH offset was not set properly.\nPlease try again.", 0, 0);
+        return;
+    }
+    SetCtrlVal(panel, SCALETAB_OFFSETTEXT, phRecord.phOffsetText.data());
+    if (offsetHundredths != sent) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The recorder reports a pH offset of %s, not the %.2f entered.\nPlease try again.",
+                      phRecord.phOffsetText.data(), sent / 100.0);
+        MyMessageBox("Warning", text, 1, HIST_WARN);
+        return;
+    }
+    calFlags &= static_cast<std::uint8_t>(~CAL_OFFSET);
+    SetCtrlVal(panel, SCALETAB_OFFSET, 0.0);
+    MyMessageBox("Settings", "Offset saved successfully.", 1, HIST_STAT);
+}
+
+} // namespace
+
+int WireValue(double value, int factor)
+{
+    const double v = std::round(value * factor);
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (v <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+const char *HighPointText(int channel)
+{
+    return channel == 1 ? "(7pH @ 25\xB0" "C)" : "(80\xB0" "C @ 130.9 ohms)";
+}
+
+const char *LowPointText(int channel)
+{
+    return channel == 1 ? "(4pH @ 25\xB0" "C)" : "(20\xB0" "C @ 107.8 ohms)";
+}
+
+bool OffsetFromReply(void)
+{
+    const int cr = FindInRx('\r', 0, REPLY_SPAN);
+    if (cr < 0)
+        return false;
+    offsetHundredths = Low16(RxNumber(0, cr));
+    std::snprintf(phRecord.phOffsetText.data(), phRecord.phOffsetText.size(), "%.2f", offsetHundredths / 100.0);
+    return true;
+}
+
+int CheckCalibration(void)
+{
+    if (!SendCommand("ofc", 0) || !GetMsg() || !OffsetFromReply()) {
+        MyMessageBox("Warning", "pH offset could not be read properly!", 1, HIST_WARN);
+        return 0;
+    }
+    return 1;
+}
+
+void PasswordAccepted(void)
+{
+    if (scaleTab <= 0)
+        return;
+    for (int control : kCalibrationCtrls)
+        SetCtrlAttribute(scaleTab, control, ATTR_DIMMED, 0);
+    SetCtrlAttribute(scaleTab, SCALETAB_CALPASS, ATTR_DIMMED, 1);
+}
+
+int CalPass(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        MenuEnablePassword(0, 0, nullptr, 0);
+    return 0;
+}
+
+int ChannelSelect(int panel, int control, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    int channel = 1;
+    GetCtrlVal(panel, control, &channel);
+    SetCtrlVal(panel, SCALETAB_HIGHTEXT, HighPointText(channel));
+    SetCtrlVal(panel, SCALETAB_LOWTEXT, LowPointText(channel));
+    // Points set on one channel are not stored as the other's.
+    calFlags &= static_cast<std::uint8_t>(~(CAL_LOW | CAL_HIGH));
+    return 0;
+}
+
+int CalibrateHigh(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        setPoint(panel, true);
+    return 0;
+}
+
+int CalibrateLow(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        setPoint(panel, false);
+    return 0;
+}
+
+int CalSave(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (!(calFlags & (CAL_LOW | CAL_HIGH))) {
+        MyMessageBox("Settings", "Please set either high or low points and then save.", 0, 0);
+        return 0;
+    }
+    storeCalibration(panel);
+    return 0;
+}
+
+int AddPhOffset(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        calFlags |= CAL_OFFSET;
+    return 0;
+}
+
+int OffsetSave(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (!(calFlags & CAL_OFFSET)) {
+        MyMessageBox("Settings", "Please add an offset and then save.", 0, 0);
+        return 0;
+    }
+    storeOffset(panel);
+    return 0;
+}
+
+void CheckPenLimit(int panel, int self, int partner, bool isTop)
+{
+    if (self != SCALETAB_UPPERTOP && self != SCALETAB_UPPERBOTTOM) {
+        core::CheckPenLimit(panel, self, partner, isTop);  // the lower pen, in whole degrees
+        return;
+    }
+    double v = 0, other = 0;
+    GetCtrlVal(panel, self, &v);
+    GetCtrlVal(panel, partner, &other);
+    if (isTop && !(v > other)) {
+        MyMessageBox("Error", "Upper limit must be higher than lower limit!", 0, 0);
+        SetCtrlVal(panel, self, other + 0.01);
+    } else if (!isTop && !(v < other)) {
+        MyMessageBox("Error", "Lower limit must be lower than upper limit!", 0, 0);
+        SetCtrlVal(panel, self, other - 0.01);
+    }
+}
+
+} // namespace sibo

@@ -1,0 +1,12 @@
+// zelksibo: access program for the pH chart recorders.
+#include "sibo.h"
+
+#include "chartlog.h"
+#include "startup.h"
+
+int main(int argc, char **argv)
+{
+    UseEdition(sibo::SiboEdition());
+    SetChartLogHooks({sibo::SaveChart, sibo::ResetDataToFile});
+    return RecorderMain(argc, argv);
+}

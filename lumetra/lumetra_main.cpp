@@ -1,0 +1,7 @@
+// lumetra: configurator of the wireless transmitters and receivers.
+#include "startup.h"
+
+int main(int argc, char **argv)
+{
+    return LumetraMain(argc, argv);
+}

@@ -1,0 +1,243 @@
+#include "startup.h"
+
+#include "../ui/history_ids.h"
+#include "../ui/lumetra_ids.h"
+#include "animation.h"
+#include "comms.h"
+#include "controls.h"
+#include "device_record.h"
+#include "panel_values.h"
+#include "histbuf.h"
+#include "interface.h"
+#include "link_profiles.h"
+#include "panels.h"
+#include "protocol.h"
+#include "serial.h"
+#include "services.h"
+#include "settings.h"
+#include "signals.h"
+#include "sound.h"
+#include "unit_controls.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr double SPLASH_FRAME_SECONDS = 0.0625;
+constexpr int HISTORY_TOP = 35, HISTORY_LEFT = 35;
+
+std::int8_t splashCountdown = 10;
+bool panelsShown = false;
+bool quitting = false;
+
+HistoryWording logWording()
+{
+    HistoryWording w;
+    w.eraseTitle = "Event Log";
+    w.eraseQuestion = "Are you sure you want to delete all log events?";
+    w.erasedLine = "Log events were erased!";
+    w.searchTitle = "Search Log";
+    w.printTitle = "Print Log";
+    w.printQuestion = "Send log events to the default printer?";
+    w.printHeading = "Report: Event Log Printout";
+    w.printedTitle = "Print Log";
+    w.printedText = "Log events printed successfully!";
+    return w;
+}
+
+Program lumetraProgram()
+{
+    Program p;
+    p.programName = "lumetra";
+    p.panelFile = "lumetra.uir";
+    p.about.notice = "Configuration software for wireless transmitters and receivers";
+    p.about.title = "TELMARIS\xAE  LUMETRA Configurator";  // texts are Latin-1 bytes
+    p.about.version = VERSION;
+    p.about.bandLeft = 220;
+    p.about.bandWidth = 260;
+    const int tops[6] = {100, 130, 160, 190, 220, 260};
+    const int lines[6] = {ABOUT_NOTICE, ABOUT_TITLE, ABOUT_FIRMWARE, ABOUT_VERSION, ABOUT_COPYRIGHT, ABOUT_OK};
+    for (int i = 0; i < 6; ++i) {
+        p.about.tops[i] = tops[i];
+        p.about.lines[i] = lines[i];
+    }
+    p.about.panel = ABOUT;
+    p.about.hidden[0] = ABOUT_SPARE;
+    p.helpFile = nullptr;
+    p.startSound = "Get Ready.wav";
+    p.brandedStartSound = "Get Ready.wav";
+    p.historyWording = logWording();
+    p.banner.format = "TELMARIS\xAE  LUMETRA Configurator  _Version %s  -  ";
+    p.banner.tagLine = "Wireless transmitters and receivers";
+    p.banner.width = 350;
+    p.banner.restart = 400;
+    p.waitPanel = &magicmsg__;
+    p.waitText = MAGICMSG_TEXT;
+    p.branded = nullptr;
+    p.showHistory = &comMgr.showHistory;
+    p.firmwareInfo = comMgr.firmwareInfo;
+    p.humidity = RecordHumidity;
+    p.unitLabels[0] = PANEL_TEMP_UNIT;
+    p.unitLabels[1] = PANEL_HUM_UNIT;
+    p.quitRoutine = QuitRoutine;
+    return p;
+}
+
+// The main window's close box runs the quit path, as the Quit button does.
+int MainPanelCB(int, int event, void *, int, int)
+{
+    if (event == EVENT_CLOSE)
+        QuitRoutine();
+    return 0;
+}
+
+int loadOrZero(int parent, int id)
+{
+    const int handle = LoadPanel(parent, "lumetra.uir", id);
+    return handle > 0 ? handle : 0;
+}
+
+void startSplash()
+{
+    const int animation = AnimateCtrl_ConvertFromPictRing(intro, SPLASH_PICTURE);
+    if (animation > 0) {
+        AnimateCtrl_SetAttribute(intro, animation, ATTR_ANIMATE_FRAME_DELAY, SPLASH_FRAME_SECONDS);
+        AnimateCtrl_SetAttribute(intro, animation, ATTR_ANIMATE_REPEAT, 0);
+    }
+    DisplayPanel(intro);
+    if (comMgr.sound)
+        PlaySoundEx(CurrentProgram().startSound, 1, 0, 0, 1);
+}
+
+} // namespace
+
+void UseLumetra(void)
+{
+    UseProgram(lumetraProgram());
+    LinkSetup(LumetraLinkProfile(), LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
+    RegisterCallback("AppTimer", static_cast<CtrlCallbackPtr>(AppTimer));
+    RegisterCallback("MainPanelCB", static_cast<PanelCallbackPtr>(MainPanelCB));
+    RegisterCallback("RunCB", static_cast<CtrlCallbackPtr>(RunCB));
+    RegisterCallback("ProgramCB", static_cast<CtrlCallbackPtr>(ProgramCB));
+    RegisterCallback("ReadCB", static_cast<CtrlCallbackPtr>(ReadCB));
+    RegisterCallback("IntervalSelect", static_cast<CtrlCallbackPtr>(IntervalSelect));
+    RegisterCallback("FreqSelect", static_cast<CtrlCallbackPtr>(FreqSelect));
+    RegisterCallback("SIDSelect", static_cast<CtrlCallbackPtr>(SIDSelect));
+    RegisterCallback("DIDSelect", static_cast<CtrlCallbackPtr>(DIDSelect));
+    RegisterCallback("SettingsCB", static_cast<CtrlCallbackPtr>(SettingsCB));
+    RegisterCallback("SettingsOkCB", static_cast<CtrlCallbackPtr>(SettingsOkCB));
+    RegisterCallback("AvailableCom", static_cast<CtrlCallbackPtr>(AvailableCom));
+}
+
+int LumetraMain(int, char **argv)
+{
+    if (!InitCVIRTEEx(0, argv, 0))
+        return -1;
+    UseLumetra();
+
+    mainPanel = loadOrZero(0, PANEL);
+    if (!mainPanel)
+        return -1;
+    historyHandle = LoadPanel(0, "history.uir", HISTORY);
+    if (historyHandle <= 0) {
+        historyHandle = 0;
+        return -1;
+    }
+    // Logout, shutdown and Ctrl+C quit as the close box does, so that the
+    // settings and the event log are kept.
+    InstallQuitSignals(QuitRoutine);
+    magicmsg__ = loadOrZero(mainPanel, MAGICMSG);
+    intro = loadOrZero(0, SPLASH);
+    settingsPanel = loadOrZero(0, SETTINGS);
+
+    // The panel definitions hold the defaults.
+    comMgr.comPort = CtrlInt(settingsPanel, SETTINGS_COM);
+    comMgr.sound = CtrlInt(settingsPanel, SETTINGS_SOUND);
+    comMgr.showHistory = CtrlInt(settingsPanel, SETTINGS_HISTORY);
+    comMgr.itx = CtrlInt(mainPanel, PANEL_ITX);
+    if (settingsPanel)
+        DiscardPanel(settingsPanel);
+    settingsPanel = 0;
+
+    SetCtrlAttribute(mainPanel, PANEL_TIMER, ATTR_ENABLED, 1);
+    GetStartUpParms();
+
+    if (intro)
+        startSplash();
+    else
+        ShowProgramPanels();
+
+    // The first identification processes events: a quit that came in then
+    // has already run its quit steps.
+    if (!quitting)
+        RunUserInterface();
+    if (intro > 0)
+        DiscardPanel(intro);
+    intro = 0;
+    DiscardPanel(mainPanel);
+    mainPanel = 0;
+    magicmsg__ = 0;  // a child of the main panel, gone with it
+    CloseCom(comMgr.comPort);
+    RemoveQuitSignals();
+    CloseCVIRTE();
+    return 0;
+}
+
+void ShowProgramPanels(void)
+{
+    if (panelsShown)
+        return;
+    panelsShown = true;
+
+    ShowTitleBanner(mainPanel);
+
+    InitHistoryViewer(1, 0);
+    SetPanelPos(historyHandle, HISTORY_TOP, HISTORY_LEFT);
+    SendStat(HIST_STAT, "Program started!", 0, 0);
+    if (comMgr.showHistory)
+        DisplayPanel(historyHandle);
+
+    DisplayPanel(mainPanel);
+
+    if (OpenTheComport(comMgr.comPort, LUMETRA_BAUD) != 0) {
+        SetLinkFailed(1);
+        return;
+    }
+    if (FindUnit() && QueryUnit())
+        SetLinkFailed(0);
+}
+
+int AppTimer(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    if (intro) {
+        if (--splashCountdown < 0) {
+            DiscardPanel(intro);
+            intro = 0;
+            ShowProgramPanels();
+        }
+        return 0;
+    }
+    if (!comMgr.running) {
+        readTicks = 0;
+        return 0;
+    }
+    if (++readTicks >= 2 * comMgr.itx) {
+        QueryUnit();
+        readTicks = 0;
+    }
+    return 0;
+}
+
+void QuitRoutine(void)
+{
+    if (quitting)
+        return;
+    quitting = true;
+    SaveStartUpParms();
+    CloseHistory();
+    StopPCSound();
+    SetCtrlAttribute(mainPanel, PANEL_TIMER, ATTR_ENABLED, 0);
+    QuitUserInterface(0);
+}
