@@ -26,6 +26,7 @@ void BenchKelt(BenchReport &report, int handshakes, double programSeconds);
 int BenchKeltChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
 void BenchSiboHandshake(BenchReport &report, int handshakes);
+void BenchMarnHandshake(BenchReport &report, int handshakes);
 void BenchBanner(BenchReport &report, double seconds);
 void BenchLumetra(BenchReport &report, double cpuSeconds);
 
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
     if (runs("run")) {
         BenchRun(report, handshakes, runSeconds);
         BenchSiboHandshake(report, handshakes);
+        BenchMarnHandshake(report, handshakes);
     }
     if (runs("program")) {
         BenchProgram(report, programSeconds);
