@@ -87,7 +87,7 @@ void useFosk() { UseEdition(FoskEdition()); }
 void useSibo()
 {
     UseEdition(sibo::SiboEdition());
-    SetChartLogHooks({sibo::SaveChart, sibo::ResetDataToFile});
+    SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
 }
 
 const ProgramCase kCases[] = {

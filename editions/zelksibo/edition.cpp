@@ -113,7 +113,7 @@ Edition makeSibo()
     f.GetTempUnitStr = GetPhUnitStr;
     f.GetHumidityUnitStr = GetTempUnitStr;
     f.copySettingDefaults = copySettingDefaults;
-    f.OpenRunLog = OpenDataToFile;
+    f.OpenRunLog = OpenChartLog;
     f.RunStartLine = RunStartLine;
     f.CloseRunLog = ::LogtoFile;
     f.QuitRun = ::LogtoFile;
