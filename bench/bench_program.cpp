@@ -18,7 +18,8 @@
 //      each trace, 9921 per screen) before the window, and the plot timer is
 //      set to 0.1 s, so every point scrolls a full frame;
 //   3  zelksibo at the 1 hour chart time: a point every 0.1 s, its chart log
-//      in localfile.txt, and its title banner scrolling on the idle events.
+//      in localfile.txt, and its title banner scrolling on the idle events;
+//   4  zelkmarn at the 1 hour chart time: a point on both charts every 0.1 s.
 // Other programs' cases come from their own files (bench_kelt.cpp).
 #include "bench_program.h"
 #include "bench_report.h"
@@ -36,6 +37,7 @@
 
 #include "recorder_main_ids.h"
 #include "chartlog.h"
+#include "marn.h"
 #include "sibo.h"
 
 #include <QCoreApplication>
@@ -83,6 +85,12 @@ void siboSignals(unitsim::SimUnit &sim)
     sim.recorder()->setReading(2, unitsim::Signal{22.5, 1.5, 120.0, 0.0, {}});
 }
 
+void marnSignals(unitsim::SimUnit &sim)
+{
+    sim.recorder()->setReading(1, unitsim::Signal{200.0, 60.0, 60.0, 0.0, {}});
+    sim.recorder()->setReading(2, unitsim::Signal{90.0, 35.0, 90.0, 0.0, {}});
+}
+
 void useFosk() { UseEdition(FoskEdition()); }
 void useSibo()
 {
@@ -90,11 +98,14 @@ void useSibo()
     SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
 }
 
+void useMarn() { UseEdition(marn::MarnEdition()); }
+
 const ProgramCase kCases[] = {
     {1, "0.1 s plot", 1, false, useFosk, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
     {2, "full 32-day frame", 32, true, useFosk, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
     // The pH program asks nothing at GO.
     {3, "0.1 s plot, banner", 1, false, useSibo, "zelksibo", "sibo", siboSignals, "SIBO", "", false, 0.3},
+    {4, "0.1 s plot", 1, false, useMarn, "zelkmarn", "marn", marnSignals, "MARN", ""},
 };
 
 // ---- measuring the process itself --------------------------------------------

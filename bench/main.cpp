@@ -25,6 +25,7 @@ void BenchKelt(BenchReport &report, int handshakes, double programSeconds);
 int BenchKeltChild(int caseNumber, double seconds);
 void BenchLaunch(BenchReport &report);
 void BenchSiboHandshake(BenchReport &report, int handshakes);
+void BenchMarnHandshake(BenchReport &report, int handshakes);
 void BenchBanner(BenchReport &report, double seconds);
 void BenchLumetra(BenchReport &report, double cpuSeconds);
 
@@ -95,6 +96,7 @@ int main(int argc, char **argv)
     BenchLink(report, rounds);
     BenchRun(report, handshakes, runSeconds);
     BenchSiboHandshake(report, handshakes);
+    BenchMarnHandshake(report, handshakes);
     BenchProgram(report, programSeconds);
     BenchKelt(report, handshakes, programSeconds);
     BenchLaunch(report);

@@ -10,6 +10,7 @@
 #include "comms.h"
 #include "cycle.h"
 #include "device_record.h"
+#include "rx_checks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,20 +20,8 @@
 
 namespace {
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-int find(char c, int from, int span)
-{
-    const int end = std::min(MSG_RX_SIZE, from + span);
-    for (int i = from; i < end; ++i)
-        if (MsgRx[i] == c)
-            return i;
-    return -1;
-}
+using fuzzcheck::check;
+using fuzzcheck::find;
 
 } // namespace
 

@@ -45,6 +45,9 @@ struct EditionFunctions {
     void (*ShowProgramPanels)(void) = nullptr;
     void (*GetStartUpParms)(void) = nullptr;
     void (*SaveStartUpParms)(void) = nullptr;
+    // A step of the settings dialog's OK: the program's own settings,
+    // applied after the units (null: none).
+    void (*ApplyOwnSettings)(void) = nullptr;
     // The monitoring run: the two timers' callbacks, the start and stop of a
     // run, the log step at its end, the clean-up after a failed poll.
     int (*RequestData)(int, int, int, void *, int, int) = nullptr;
@@ -105,6 +108,12 @@ struct ArmingRegister {
     std::uint8_t ComManager::*lowEnable;
     std::uint8_t ComManager::*highEnable;
 };
+// A register read as a decimal whole number, handed to its taker.
+struct ValueRegister {
+    int address;
+    void (*store)(int value);
+    const char *warning;
+};
 struct HandshakeMap {
     double pause = 0.25;   // before each memory read
     int unitAddress = 35;  // the temperature unit's register; 0: none is read
@@ -117,6 +126,8 @@ struct HandshakeMap {
     bool readsCalibration = true;  // the humidity calibration ("hh") after the pens
     double valuePause = 0; // before the value request ("mo") of each read
     std::uint8_t ComManager::*unitField = &ComManager::tempUnit;  // where the unit goes
+    // Registers read as whole numbers after the unit, before the setpoints.
+    std::span<const ValueRegister> values;
 };
 
 // The pens' scales on the wire: "ps" reports, and "put" to "plb" take, each

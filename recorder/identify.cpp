@@ -423,6 +423,14 @@ int FindUnit(void)
         if (!read && lost(map.unitWarning))
             return handshakeFailed();
     }
+    for (const ValueRegister &r : map.values) {
+        Delay(map.pause);
+        int v = 0;
+        if (readIntRegister(r.address, v))
+            r.store(v);
+        else if (lost(r.warning))
+            return handshakeFailed();
+    }
     const std::span<const SetpointRegister> setpoints =
         map.setpoints.empty() ? std::span<const SetpointRegister>(CORE_SETPOINTS) : map.setpoints;
     for (const SetpointRegister &r : setpoints)

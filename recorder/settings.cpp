@@ -367,6 +367,10 @@ int SettingsOkCB(int /*panel*/, int /*control*/, int event, void * /*callbackDat
         ScaleChartTemp();
     }
 
+    // A program's own settings, applied right after the units.
+    if (void (*own)(void) = CurrentEdition().functions.ApplyOwnSettings)
+        own();
+
     dimManualRanges(comMgr.autoScale);
 
     applyChartOption(comMgr.chartOption, PANEL_CHART1, PANEL_COMP1, comMgr.manualMin,

@@ -27,6 +27,7 @@ sleep 1
 case "$program" in
   zelkfosk) build/bin/zelkfosk ;;
   zelkkelt) build/bin/zelkkelt ;;
+  zelkmarn) build/bin/zelkmarn ;;
   zelksibo) build/bin/zelksibo ;;
   lumetra)  build/bin/lumetra ;;
   devlink)  build/bin/devlink --com 1 ;;

@@ -324,7 +324,10 @@ TEST_F(Identify, HandshakeReadsTheProgramsMemoryMapAtItsPace)
 {
     static const Edition own = [] {
         Edition e = WiredFoskEdition();
-        e.handshake = HandshakeMap{0.5, 0, OWN_SETPOINTS, OWN_ARMING};
+        e.handshake.pause = 0.5;
+        e.handshake.unitAddress = 0;
+        e.handshake.setpoints = OWN_SETPOINTS;
+        e.handshake.arming = OWN_ARMING;
         return e;
     }();
     UseEdition(own);

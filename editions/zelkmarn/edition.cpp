@@ -1,0 +1,125 @@
+// The thermocouple program's description: its data and its own functions.
+#include "marn.h"
+
+#include "../../ui/recorder_ids.h"
+#include "../../ui/zelkmarn_ids.h"
+#include "command_table.h"
+#include "device_record.h"
+#include "identify.h"
+#include "monitor.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace marn {
+
+namespace {
+
+// The thermocouple type register, read after the unit.
+const ValueRegister TYPE_REGISTER[] = {
+    {10, [](int v) { inputType = v; }, "Could not read input type settings!"},
+};
+// Whole degrees, never divided; channel 1 at 68 to 71, channel 2 at 64 to 67.
+const SetpointRegister SETPOINTS[] = {
+    {68, 1.0f, &ComManager::hal, "Could not read high alarm setpoint!"},
+    {70, 1.0f, &ComManager::lal, "Could not read low alarm setpoint!"},
+    {64, 1.0f, &ComManager::hal2, "Could not read high alarm setpoint!"},
+    {66, 1.0f, &ComManager::lal2, "Could not read low alarm setpoint!"},
+};
+const ArmingRegister ARMING[] = {
+    {73, &ComManager::lowAlarmEnable, &ComManager::highAlarmEnable},
+    {72, &ComManager::lowAlarmEnable2, &ComManager::highAlarmEnable2},
+};
+
+// The recorder's one unit register sets both channels.
+bool unitOfBoth(const char *text)
+{
+    comMgr.tempUnit = comMgr.humUnit = RegisterUnitCode(text);
+    return true;
+}
+
+const NamedCallback CALLBACKS[] = {
+    {"SettingsCB", SettingsCB},
+    {"SettingsOkCB", SettingsOkCB},
+    {"InputSelect", InputSelect},
+    {"CalPass", CalPass},
+    {"CalibrateHigh", CalibrateHigh},
+    {"CalibrateLow", CalibrateLow},
+    {"CalSave", CalSave},
+    {"RescaleReset", RescaleReset},
+};
+
+Edition make()
+{
+    Edition e{};
+    e.programName = "zelkmarn";
+    e.panelFile = "zelkmarn.uir";
+    e.registrySubKey = "SOFTWARE\\Korvo\\ZELK Access\\MARN";
+    e.defaultPassword = "mivora";
+    e.link.commands = MarnCommands;
+    e.link.startChar = ';';
+    e.link.watchdogReload = 20;
+    e.link.processComCallback = ProcessComCallback;
+    e.link.commLed = CommLed;
+    e.about.notice = "Access software for dual-thermocouple chart recorders";
+    e.about.title = "TELMARIS\xAE ZELK-MARN Access";  // texts are Latin-1 bytes
+    e.about.version = "1.21";
+    // Four lines and the OK button centred in the band from x = 220 to 480;
+    // the two further texts of the panel hidden.
+    e.about.bandLeft = 220;
+    e.about.bandWidth = 260;
+    e.about.panel = ABOUT;
+    const int lines[6] = {ABOUT_NOTICE, ABOUT_TITLE, ABOUT_FIRMWARE, ABOUT_VERSION, ABOUT_OK, 0};
+    const int tops[6] = {100, 130, 160, 190, 260, -1};
+    std::copy(std::begin(lines), std::end(lines), e.about.lines);
+    std::copy(std::begin(tops), std::end(tops), e.about.tops);
+    e.about.hidden[0] = ABOUT_COPYRIGHT;
+    e.about.hidden[1] = ABOUT_SPARE;
+    e.helpFile = "hdq4400_prgmr.hlp";
+    e.passwordAccepted = PasswordAccepted;
+    e.startSound = "Get Ready.wav";
+    e.brandedStartSound = "Get Ready.wav";  // no branding switch
+    e.ownPanelIds = MarnOwnIds;
+    e.callbacks = CALLBACKS;
+
+    e.handshake.pause = 0.4;
+    e.handshake.valuePause = 0.25;
+    e.handshake.unitRegister = unitOfBoth;
+    e.handshake.readsCalibration = false;
+    e.handshake.values = TYPE_REGISTER;
+    e.handshake.setpoints = SETPOINTS;
+    e.handshake.arming = ARMING;
+    e.alarmDeadband = 4.0f;
+    e.alarmDeadband2 = 4.0f;
+    e.downloadWaitText = "Downloading recorder memory...";
+    e.downloadBeep = false;
+    e.chartLogTitle = "Report: ZELK-MARN Chart Data";
+    e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
+
+    EditionFunctions &f = e.functions;
+    f.FindUnit = FindUnit;
+    f.QueryUnit = QueryUnit;
+    f.GetHumidityUnitStr = GetHumidityUnitStr;
+    f.copySettingDefaults = copySettingDefaults;
+    f.ApplyOwnSettings = ApplyOwnSettings;
+    f.startRun = startRun;
+    f.RunStartLine = RunStartLine;
+    f.PollUnitCleanup = PollUnitCleanup;
+    f.NotifyAlaram2 = NotifyAlaram2;
+    f.ScaleChartTemp = ScaleChartTemp;
+    f.ScaleChartHum = ScaleChart2;
+    f.ChangeUnitsHum = ChangeUnits2;
+    f.UpdateLALQuartz2 = UpdateLALQuartz2;
+    f.UpdateHALQuartz2 = UpdateHALQuartz2;
+    return e;
+}
+
+} // namespace
+
+const Edition &MarnEdition(void)
+{
+    static const Edition marn = make();
+    return marn;
+}
+
+} // namespace marn

@@ -1,0 +1,9 @@
+// zelkmarn: access program for the dual-thermocouple chart recorders.
+#include "marn.h"
+#include "startup.h"
+
+int main(int argc, char **argv)
+{
+    UseEdition(marn::MarnEdition());
+    return RecorderMain(argc, argv);
+}

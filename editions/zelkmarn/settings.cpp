@@ -1,0 +1,255 @@
+// The thermocouple program's settings dialog: the unit of each channel, the
+// recorder's thermocouple type, and on the service page the two-point
+// calibration behind the service password and the short factory reset of
+// the pens.
+#include "marn.h"
+
+#include "../../ui/recorder_main_ids.h"
+#include "../../ui/recorder_settings_ids.h"
+#include "../../ui/zelkmarn_ids.h"
+#include "command_names.h"
+#include "comms.h"
+#include "controls.h"
+#include "device_record.h"
+#include "dialogs.h"
+#include "histbuf.h"
+#include "identify.h"
+#include "interface.h"
+#include "popups.h"
+#include "service.h"
+#include "settings.h"
+#include "utility.h"
+
+#include <array>
+#include <cstdio>
+
+namespace marn {
+
+int inputType = 0;
+int calChannel = 1;
+
+namespace {
+
+constexpr int REPLY_SPAN = 50;     // framed replies are searched within these bytes
+constexpr int WIDE_SPAN = 150;     // "rescaled"
+constexpr double RESTORE_WAIT = 8.0;
+constexpr double COMPLETE_WAIT = 2.0;
+
+constexpr std::array<int, 4> SCALE_CTRLS{SCALETAB_UPPERTOP, SCALETAB_UPPERBOTTOM, SCALETAB_LOWERTOP,
+                                         SCALETAB_LOWERBOTTOM};
+
+// The type read from the selector at the dialog's OK, applied after the units.
+int pendingType = 0;
+
+int readInt(int panel, int control, int fallback)
+{
+    int v = fallback;
+    GetCtrlVal(panel, control, &v);
+    return v;
+}
+
+const char *highPointLabel(int type)
+{
+    return type == 0 ? "High point (1100F):" : "High point (500F):";
+}
+
+void showStoredScales(int panel)
+{
+    const std::array<int, 4> s{static_cast<int>(comMgr.upperPenTop), static_cast<int>(comMgr.upperPenBottom),
+                               comMgr.lowerPenTop, comMgr.lowerPenBottom};
+    for (size_t i = 0; i < s.size(); ++i)
+        SetCtrlVal(panel, SCALE_CTRLS[i], s[i]);
+}
+
+// One calibration step: refused while the type selector shows a type the
+// recorder has not been given; the command of the chosen channel, then the
+// word in its framed reply.
+struct CalibrationStep {
+    const char *channel1;
+    const char *channel2;
+    bool hasPoint;
+    int (*point)(int type);
+    const char *word;
+    const char *done;
+    const char *failed;
+};
+
+void calibrate(int panel, const CalibrationStep &step)
+{
+    if (readInt(panel, SCALETAB_TCTYPE, inputType) != inputType) {
+        MyMessageBox("Settings",
+                     "Since you selected a new TC type, you must first program the recorder with the new type "
+                     "separately.\n Then toggle the recorder's power for this change to take effect and proceed "
+                     "with your calibration.",
+                     0, 0);
+        return;
+    }
+    const int channel = readInt(panel, SCALETAB_CALCHANNEL, calChannel);
+    const float point = step.hasPoint ? static_cast<float>(step.point(inputType)) : 0.0f;
+    if (!SendCommand(channel == 1 ? step.channel1 : step.channel2, point))
+        return;
+    GetMsg();
+    if (FindTextInRx(step.word, REPLY_SPAN) >= 0)
+        MyMessageBox("Settings", step.done, 1, HIST_STAT);
+    else
+        MyMessageBox("Warning", step.failed, 1, HIST_WARN);
+}
+
+const CalibrationStep HIGH_POINT{"i1u", "i2u", true, [](int type) { return type == 0 ? 1100 : 500; }, "OK",
+                                 "High point calibration set.",
+                                 "High point calibration was not set properly.\nPlease try again."};
+const CalibrationStep LOW_POINT{"i1l", "i2l", true, [](int) { return 100; }, "OK", "Low point calibration set.",
+                                "Low point calibration was not set properly.\nPlease try again."};
+const CalibrationStep SAVE{"i1c", "i2c", false, nullptr, "Done", "Calibration saved.",
+                           "Calibration was not saved properly.\nPlease try again."};
+
+} // namespace
+
+// The dialog's controls hold the program's defaults: the core's, then the
+// two unit selectors and the calibration channel.
+void copySettingDefaults(void)
+{
+    core::copySettingDefaults();
+    comMgr.tempUnit = static_cast<std::uint8_t>(readInt(genTab, GENTAB_TEMPUNIT, 0));
+    comMgr.humUnit = static_cast<std::uint8_t>(readInt(genTab, GENTAB_HUMUNIT, 0));
+    calChannel = readInt(scaleTab, SCALETAB_CALCHANNEL, 1);
+}
+
+int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    // With the port open the numerics show what the recorder holds.
+    if (!comMgr.reopenPort)
+        CheckPenScale();
+    ::SettingsCB(panel, control, event, callbackData, eventData1, eventData2);
+    SetCtrlVal(scaleTab, SCALETAB_TCTYPE, inputType);
+    SetCtrlVal(scaleTab, SCALETAB_CALCHANNEL, calChannel);
+    // The label follows the type the recorder reported or accepted.
+    SetCtrlVal(scaleTab, SCALETAB_HIGHLABEL, highPointLabel(inputType));
+    return 0;
+}
+
+int SettingsOkCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    pendingType = readInt(scaleTab, SCALETAB_TCTYPE, inputType);
+    if (!comMgr.settingsInvalid)
+        calChannel = readInt(scaleTab, SCALETAB_CALCHANNEL, calChannel);
+    return ::SettingsOkCB(panel, control, event, callbackData, eventData1, eventData2);
+}
+
+// Run by the core's OK right after the units.
+void ApplyOwnSettings(void)
+{
+    if (pendingType == inputType)
+        return;
+    if (ChangeInput(pendingType)) {
+        inputType = pendingType;
+        MyMessageBox("Settings", "You must toggle the recorder power for this change to take effect.", 0, 0);
+        char line[64];
+        std::snprintf(line, sizeof line, "Global input type change: %d", inputType);
+        SendStat(HIST_INFO, line, 0, 0);
+    } else {
+        MyMessageBox("Settings", "Could not set new input type.", 0, 0);
+        SendStat(HIST_WARN, "Could not set new input type.", 0, 0);
+    }
+}
+
+int ChangeInput(int type)
+{
+    if (!SendCommand("it", static_cast<float>(type)))
+        return 0;
+    GetMsg();
+    return FindTextInRx("toggle power", REPLY_SPAN) >= 0 ? 1 : 0;
+}
+
+int InputSelect(int panel, int control, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (readInt(panel, control, inputType) == inputType)
+        return 0;
+    if (ConfirmPopup("Settings", "TC type was changed. Press YES to exit settings and save the change,\nor press NO to "
+                                 "abort."))
+        marn::SettingsOkCB(settingsPanel, SETTINGS_OK, EVENT_COMMIT, nullptr, 0, 0);
+    else
+        SetCtrlVal(panel, control, inputType);
+    return 0;
+}
+
+int CalPass(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        MenuEnablePassword(0, 0, nullptr, 0);
+    return 0;
+}
+
+// The service password unlocks the calibration until the program ends.
+void PasswordAccepted(void)
+{
+    for (int control : {SCALETAB_CALCHANNEL, SCALETAB_CALHIGH, SCALETAB_CALLOW, SCALETAB_CALSAVE})
+        SetCtrlAttribute(scaleTab, control, ATTR_DIMMED, 0);
+    SetCtrlAttribute(scaleTab, SCALETAB_CALPASS, ATTR_DIMMED, 1);
+}
+
+int CalibrateHigh(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        calibrate(panel, HIGH_POINT);
+    return 0;
+}
+
+int CalibrateLow(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        calibrate(panel, LOW_POINT);
+    return 0;
+}
+
+int CalSave(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        calibrate(panel, SAVE);
+    return 0;
+}
+
+// The factory reset of the pens: "pr1" alone, then the recorder's word that
+// the pens are home; the wait for it ends by the core's bound.
+int RescaleReset(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (!ConfirmPopup("Reset Pen", "Reset pens to factory settings?"))
+        return 0;
+    ServiceBusy busy(panel, "Sending reset...");
+    bool ok = SendCommand("pr1", 0);
+    if (ok) {
+        DisplayMagicMsg("Set home position...");
+        ok = PollForWord("rescaled", WIDE_SPAN, HOMING_EMPTY_POLLS) == POLL_FOUND;
+    }
+    if (!ok) {
+        busy.finish();
+        MyMessageBox("Warning", "Pen rescaling ended or incomplete!", 1, HIST_WARN);
+        CheckPenScale();
+        showStoredScales(panel);
+        return 0;
+    }
+    DisplayMagicMsg("Restoring defaults...");
+    Delay(RESTORE_WAIT);
+    CheckPenScale();
+    DisplayMagicMsg("Rescaling complete!");
+    Delay(COMPLETE_WAIT);
+    showStoredScales(panel);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Pen scaling changed: upper pen top at %d, upper pen bottom at %d, lower pen top at %d, lower pen "
+                  "bottom at %d",
+                  static_cast<int>(comMgr.upperPenTop), static_cast<int>(comMgr.upperPenBottom), comMgr.lowerPenTop,
+                  comMgr.lowerPenBottom);
+    SendStat(HIST_INFO, line, 0, 0);
+    return 0;
+}
+
+} // namespace marn
