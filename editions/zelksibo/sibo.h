@@ -66,7 +66,6 @@ int CheckCalibration(void);
 // (the text is kept then).
 bool OffsetFromReply(void);
 void PasswordAccepted(void);
-int CalPass(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ChannelSelect(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int CalibrateHigh(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int CalibrateLow(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
