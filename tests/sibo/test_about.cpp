@@ -6,25 +6,19 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cstdlib>
 
 namespace {
 
-QWidget *shownPanel(const char *name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 TEST_F(SiboTest, AboutBoxHasTheThermocoupleLayoutWithThisProgramsTitle)
 {
     MenuAbout(0, 0, nullptr, 0);
-    QWidget *about = shownPanel("ABOUT");
-    ASSERT_NE(about, nullptr);
+    QPointer<QWidget> about = QApplication::activeModalWidget();
+    ASSERT_FALSE(about.isNull());
+    ASSERT_EQ(about->objectName().toStdString(), "ABOUT");
     auto label = [&](const char *name) { return about->findChild<QLabel *>(name); };
     EXPECT_EQ(label("ABOUT_TITLE")->text(), QStringLiteral("TELMARIS\u00AE ZELK-SIBO Access"));
     EXPECT_EQ(label("ABOUT_VERSION")->text().toStdString(), "Software Version: 1.01");
@@ -42,7 +36,7 @@ TEST_F(SiboTest, AboutBoxHasTheThermocoupleLayoutWithThisProgramsTitle)
     EXPECT_EQ(ok->y(), 260);
     EXPECT_LE(std::abs(ok->x() + ok->width() / 2 - (220 + 260 / 2)), 1);
     SimulateUserEvent(about->property("korvoPanelHandle").toInt(), ABOUT_OK, EVENT_COMMIT, 0, 0);
-    EXPECT_EQ(shownPanel("ABOUT"), nullptr);
+    EXPECT_TRUE(about.isNull() || !about->isVisible());
 }
 
 } // namespace
