@@ -1,5 +1,5 @@
-// A recorder program's own cost during a monitoring run (zelkfosk, zelkmarn,
-// and zelksibo with its title banner scrolling): the share of one core it takes
+// A recorder program's own cost during a monitoring run (zelkfosk, and
+// zelksibo with its title banner scrolling): the share of one core it takes
 // and the memory it holds at its peak.
 //
 // Each case runs in a process of its own (this benchmark started again with
@@ -96,7 +96,7 @@ void useMarn() { UseEdition(marn::MarnEdition()); }
 void useSibo()
 {
     UseEdition(sibo::SiboEdition());
-    SetChartLogHooks({sibo::SaveChart, sibo::ResetDataToFile});
+    SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
 }
 
 const ProgramCase kCases[] = {

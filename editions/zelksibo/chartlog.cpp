@@ -1,8 +1,10 @@
-// The chart log of a run kept in "localfile.txt": its first 300 bytes are
-// kept for the report header, written only when the user saves the run;
-// the data lines follow. At the end of a run the file is saved into a
-// chosen .log file or discarded.
+// The pH program's chart log of a run: the process-signal program's
+// temporary file, whose first 300 bytes are kept for the report header
+// written here only when the user saves the run; the data lines follow. At
+// the end of a run the file is saved into a chosen .log file or discarded.
 #include "sibo.h"
+
+#include "kelt.h"
 
 #include "chartlog.h"
 #include "controls.h"
@@ -38,8 +40,8 @@ bool keepLocalFile = false;
 std::string localFilePath()
 {
     std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(LOCAL_FILE, ec);
-    return ec ? std::string(LOCAL_FILE) : p.string();
+    std::filesystem::path p = std::filesystem::absolute(kelt::TEMP_LOG_FILE, ec);
+    return ec ? std::string(kelt::TEMP_LOG_FILE) : p.string();
 }
 
 } // namespace
@@ -73,7 +75,7 @@ std::array<std::string, 8> HeaderLines(std::time_t start, std::time_t end, const
             heading};
 }
 
-int OpenDataToFile(void)
+int OpenChartLog(void)
 {
     if (comMgr.logToFile == 0)
         return 1;
@@ -82,29 +84,17 @@ int OpenDataToFile(void)
     keepLocalFile = false;
     // A write failure names the file it happened in.
     fileName.fill('\0');
-    std::strncpy(fileName.data(), LOCAL_FILE, fileName.size() - 1);
-    tfp = OpenFile(LOCAL_FILE, VAL_READ_WRITE, VAL_TRUNCATE, VAL_ASCII);
-    int rc = tfp;
-    if (tfp > 0) {
-        rc = SetFilePtr(tfp, HEADER_RESERVE, VAL_FROM_START, nullptr);
-        if (rc >= 0)
-            rc = WriteLine(tfp, "", 1);  // a line of one zero byte
-    }
-    if (rc < 0) {
-        char text[256];
-        std::snprintf(text, sizeof text, "%s. Chart data logging will not be possible.", GetFmtIOErrorString(rc));
-        ::ResetDataToFile();
-        tfp = 0;
-        MyMessageBox("Error", text, 1, HIST_ERR);
-    }
+    std::strncpy(fileName.data(), kelt::TEMP_LOG_FILE, fileName.size() - 1);
+    kelt::OpenDataToFile();
     return 1;  // the run goes on with or without its log
 }
 
-void ResetDataToFile(void)
+void CloseChartLog(void)
 {
-    ::ResetDataToFile();
-    if (!keepLocalFile)
-        DeleteFile(LOCAL_FILE);
+    if (keepLocalFile)
+        ::ResetDataToFile();
+    else
+        kelt::ResetTempDataToFile();
     keepLocalFile = false;
 }
 
@@ -131,7 +121,7 @@ void SaveChart(void)
     // it first and takes its name once it is complete.
     const std::string part = std::string(chosen) + ".part";
     if (status >= 0)
-        status = CopyFile(LOCAL_FILE, part.c_str());
+        status = CopyFile(kelt::TEMP_LOG_FILE, part.c_str());
     if (status >= 0) {
         std::error_code ec;
         std::filesystem::rename(part, chosen, ec);

@@ -2,6 +2,8 @@
 // own functions in place of the core's.
 #include "sibo.h"
 
+#include "marn.h"
+
 #include "alarms.h"
 #include "chartlog.h"
 #include "link_profiles.h"
@@ -49,7 +51,7 @@ const RescalePlan FACTORY_RESCALE{
 
 const NamedCallback CALLBACKS[] = {
     {"SettingsCB", SettingsCB},       {"SettingsOkCB", SettingsOkCB},   {"ChartRange", ChartRange},
-    {"ChartRange2", ChartRange2},     {"CalPass", CalPass},             {"ChannelSelect", ChannelSelect},
+    {"ChartRange2", ChartRange2},     {"CalPass", marn::CalPass},             {"ChannelSelect", ChannelSelect},
     {"CalibrateHigh", CalibrateHigh}, {"CalibrateLow", CalibrateLow},   {"CalSave", CalSave},
     {"AddPhOffset", AddPhOffset},     {"OffsetSave", OffsetSave},
 };
@@ -75,6 +77,10 @@ Edition makeSibo()
     e.link = SiboLinkProfile();
     e.link.processComCallback = ::ProcessComCallback;
     e.link.commLed = CommLed;
+    // The thermocouple program's about box with this program's title and
+    // version; the notice line is the panel file's.
+    e.about = marn::MarnEdition().about;
+    e.about.notice = nullptr;
     e.about.title = "TELMARIS\xAE ZELK-SIBO Access";  // texts are Latin-1 bytes
     e.about.version = "1.01";
     e.helpFile = "hdq4400_prgmr.hlp";
@@ -113,13 +119,16 @@ Edition makeSibo()
     f.GetTempUnitStr = GetPhUnitStr;
     f.GetHumidityUnitStr = GetTempUnitStr;
     f.copySettingDefaults = copySettingDefaults;
-    f.OpenRunLog = OpenDataToFile;
+    f.OpenRunLog = OpenChartLog;
     f.RunStartLine = RunStartLine;
     f.CloseRunLog = ::LogtoFile;
     f.QuitRun = ::LogtoFile;
     f.NotifyAlaram = NotifyAlaramPh;
     f.NotifyAlaram2 = notifyTemperatureAlarm;
     f.ScaleChartTemp = ScaleChartPh;
+    // The temperature chart: the thermocouple program's scaling of its
+    // channel 2, from the reading and its setpoints with the unit's margin.
+    f.ScaleChartHum = marn::ScaleChart2;
     f.ChangeUnitsTemp = noUnit;  // the pH channel has no unit to choose
     f.ChangeUnitsHum = ChangeUnits2;
     f.UpdateLALQuartz = UpdateLALQuartzPh;

@@ -197,13 +197,6 @@ void PasswordAccepted(void)
     SetCtrlAttribute(scaleTab, SCALETAB_CALPASS, ATTR_DIMMED, 1);
 }
 
-int CalPass(int, int, int event, void *, int, int)
-{
-    if (event == EVENT_COMMIT)
-        MenuEnablePassword(0, 0, nullptr, 0);
-    return 0;
-}
-
 int ChannelSelect(int panel, int control, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)

@@ -44,11 +44,14 @@ std::string RunStartLine(void);
 // rounded to the nearest whole number.
 int WireValue(double value, int factor);
 
-// The chart log kept in "localfile.txt" during a run.
-inline constexpr const char LOCAL_FILE[] = "localfile.txt";
-inline constexpr long HEADER_RESERVE = 300;
-int OpenDataToFile(void);
-void ResetDataToFile(void);
+// The chart log of a run, kept in the process-signal program's temporary
+// file (kelt::OpenDataToFile): opened at GO, saved or discarded at the end.
+int OpenChartLog(void);
+// The closing step after the end-of-run question: the temporary file goes
+// with it, unless a failed save left it the only copy of the readings.
+void CloseChartLog(void);
+// Writes the header into the file's reserved start and copies the file
+// into a chosen .log file.
 void SaveChart(void);
 // A data line; without a time stamp when `when` is null.
 std::string DataLine(const std::tm *when, double ph, double temperature);
@@ -63,7 +66,6 @@ int CheckCalibration(void);
 // (the text is kept then).
 bool OffsetFromReply(void);
 void PasswordAccepted(void);
-int CalPass(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ChannelSelect(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int CalibrateHigh(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int CalibrateLow(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

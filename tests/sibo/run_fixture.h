@@ -13,7 +13,7 @@
 inline void useSibo()
 {
     UseEdition(sibo::SiboEdition());
-    SetChartLogHooks({sibo::SaveChart, sibo::ResetDataToFile});
+    SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
 }
 
 class SiboRun : public FrameTest {

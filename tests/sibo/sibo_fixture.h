@@ -44,7 +44,7 @@ protected:
         sibo::phRecord = {};
         sibo::calFlags = 0;
         UseEdition(sibo::SiboEdition());
-        SetChartLogHooks({sibo::SaveChart, sibo::ResetDataToFile});
+        SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
         comMgr.comPort = COM;
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
         SetHistObserver([this](int kind, const std::string &line) {

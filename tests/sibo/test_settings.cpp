@@ -3,6 +3,7 @@
 // the service password that opens the calibration area.
 #include "sibo_fixture.h"
 
+#include "charts.h"
 #include "dialogs.h"
 #include "settings.h"
 
@@ -109,3 +110,20 @@ TEST_F(SiboTest, TheServicePasswordOpensTheCalibrationArea)
 }
 
 } // namespace
+
+TEST_F(SiboTest, TheTemperatureChartSpansItsReadingAndSetpointsWithTheUnitsMargin)
+{
+    struct Case {
+        int unit;
+        float low, high;
+    } cases[] = {{1, 18.0f - 25, 31.5f + 25}, {0, 18.0f - 35, 31.5f + 35}};
+    for (const Case &c : cases) {
+        comMgr.humUnit = static_cast<std::uint8_t>(c.unit);
+        comMgr.humidity = 25.3f;
+        comMgr.lal2 = 18.0f;
+        comMgr.hal2 = 31.5f;
+        ::ScaleChartHum();
+        EXPECT_FLOAT_EQ(comMgr.chartMin2, c.low) << c.unit;
+        EXPECT_FLOAT_EQ(comMgr.chartMax2, c.high) << c.unit;
+    }
+}

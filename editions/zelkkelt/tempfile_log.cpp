@@ -1,0 +1,40 @@
+// The older chart-log design kept in the temporary file "localfile.txt" of
+// the working directory: its first 300 bytes are left for the report header
+// that a program's save step writes over them when the run's log is kept.
+// This program's runs never open it; the pH program's do.
+#include "kelt.h"
+
+#include "chartlog.h"
+#include "device_record.h"
+#include "dialogs.h"
+#include "fileio.h"
+#include "histbuf.h"
+#include "utility.h"
+
+#include <cstdio>
+
+namespace kelt {
+
+void OpenDataToFile(void)
+{
+    if (!comMgr.logToFile)
+        return;
+    tfp = OpenFile(TEMP_LOG_FILE, VAL_READ_WRITE, VAL_TRUNCATE, VAL_ASCII);
+    if (tfp <= 0) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s. Chart data logging will not be possible.",
+                      GetFmtIOErrorString(GetFmtIOError()));
+        MyMessageBox("Error", text, 1, HIST_ERR);
+        return;
+    }
+    SetFilePtr(tfp, TEMP_LOG_HEADER_BYTES, 0, nullptr);
+    WriteLine(tfp, "", 1);
+}
+
+void ResetTempDataToFile(void)
+{
+    ::ResetDataToFile();
+    DeleteFile(TEMP_LOG_FILE);
+}
+
+} // namespace kelt
