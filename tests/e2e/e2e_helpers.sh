@@ -3,7 +3,8 @@
 # with a settings store of its own, clean-up, checks, waits, keys to a window
 # by its title, the quit and GO steps and the closing report. A script may
 # set E2E_PROGRAM (the work folder's name), E2E_COM (default 3) and
-# E2E_TITLE (the main window's title) before.
+# E2E_TITLE (the main window's title) before, and define e2e_cleanup for
+# clean-up of its own (run at exit once the programs are stopped).
 set -u
 BIN=$(cd "${1:?usage: $0 <bin dir>}" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/${E2E_PROGRAM:-zelkfosk}-e2e-XXXXXX")
@@ -17,9 +18,13 @@ APP_PID=""
 failures=0
 
 cleanup() {
+    # Bash may run this trap in a command substitution's subshell too (after
+    # a child was killed by a signal): only the script itself cleans up.
+    [ "$BASHPID" -eq $$ ] || return 0
     # A program still running here did not quit: TERM would ask it to.
     [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null
     [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null
+    if declare -F e2e_cleanup >/dev/null; then e2e_cleanup; fi
     wait 2>/dev/null
     if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then
         rm -rf "$WORK"
@@ -56,19 +61,22 @@ keys_to() {
 }
 lines() { grep -c -- "$2" "$1" 2>/dev/null || true; }
 
-# Waits up to 20 s for the program to end; then checks its exit code.
+running() { kill -0 "$APP_PID" 2>/dev/null; }
+# Waits up to 20 s for the program to end; then checks its exit code. An
+# argument names the moment in the failure messages.
 expect_exit_zero() {
+    local what=${1:+$1: }
     for _ in $(seq 1 100); do
-        kill -0 "$APP_PID" 2>/dev/null || break
+        running || break
         sleep 0.2
     done
-    if kill -0 "$APP_PID" 2>/dev/null; then
-        fail "the program did not quit"
+    if running; then
+        fail "${what}the program did not quit"
     else
         wait "$APP_PID"
         local rc=$?
         APP_PID=""
-        [ "$rc" -eq 0 ] || fail "exit code $rc"
+        [ "$rc" -eq 0 ] || fail "${what}exit code $rc"
     fi
 }
 
@@ -95,13 +103,17 @@ stop_then_quit() {
     expect_exit_zero
 }
 
-# Shows what was seen and ends the script with its result.
+# Shows what was seen (the files of the run that exist) and ends the script
+# with its result.
 finish() {
     if [ "$failures" -ne 0 ]; then
-        echo "--- sim.log (tail)"; tail -20 sim.log
-        echo "--- app.out"; cat app.out
-        echo "--- hist.dat"; cat -v hist.dat 2>/dev/null | tail -20
-        echo "--- run.log"; head -20 run.log 2>/dev/null
+        local f
+        [ -e sim.log ] && { echo "--- sim.log (tail)"; tail -20 sim.log; }
+        for f in app*.out; do
+            [ -e "$f" ] && { echo "--- $f"; cat "$f"; }
+        done
+        [ -e hist.dat ] && { echo "--- hist.dat"; cat -v hist.dat | tail -20; }
+        [ -e run.log ] && { echo "--- run.log"; head -20 run.log; }
         exit 1
     fi
     echo "e2e passed"

@@ -6,65 +6,13 @@
 # Install (Alt+I) starts the stand-in; while it runs neither Install nor
 # Cancel does anything; once it has ended Cancel (Alt+C) ends the program
 # with 0. A second run without the set-up program shows the error popup.
-set -u
-BIN=$(cd "${1:?usage: e2e_lumestart.sh <bin dir>}" && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/lumestart-e2e-XXXXXX")
+E2E_PROGRAM=lumestart
+. "$(dirname "$0")/e2e_helpers.sh"
 export KORVO_DRIVE_ROOT="$WORK/drive"
 mkdir -p "$KORVO_DRIVE_ROOT/lumetra"
-cd "$WORK"
-unset QT_QPA_PLATFORM KORVO_UI_DIR
-APP_PID=""
-failures=0
 TITLE="LUMETRA Setup"
-
-cleanup() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-    touch "$KORVO_DRIVE_ROOT/lumetra/release"
-    wait 2>/dev/null
-    if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then
-        rm -rf "$WORK"
-    else
-        echo "work folder kept: $WORK"
-    fi
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-wait_for() {
-    local t=$1; shift
-    local end=$((SECONDS + t))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.2
-    done
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-keys_to() {
-    local title=$1; shift
-    local w
-    w=$(window_named "$title")
-    [ -n "$w" ] || { fail "no window \"$title\" for keys $*"; return 1; }
-    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-    sleep 0.3
-    xdotool key --clearmodifiers "$@"
-}
-running() { kill -0 "$APP_PID" 2>/dev/null; }
-# Waits for the program to end and checks its exit code.
-expect_exit() {
-    for _ in $(seq 1 50); do
-        running || break
-        sleep 0.2
-    done
-    if running; then
-        fail "$1: the program did not end"
-    else
-        wait "$APP_PID"
-        local rc=$?
-        APP_PID=""
-        [ "$rc" -eq 0 ] || fail "$1: exit code $rc"
-    fi
-}
+# A stand-in still waiting at exit is let go.
+e2e_cleanup() { touch "$KORVO_DRIVE_ROOT/lumetra/release" 2>/dev/null; }
 
 # The stand-in notes each start, runs until "release" appears, and ends.
 SETUP="$KORVO_DRIVE_ROOT/lumetra/setup.exe"
@@ -98,7 +46,7 @@ keys_to "$TITLE" alt+i
 sleep 0.5
 [ "$(grep -c started "$KORVO_DRIVE_ROOT/lumetra/starts")" -eq 1 ] || fail "Install worked after the set-up program had ended"
 keys_to "$TITLE" alt+c
-expect_exit "after the set-up program"
+expect_exit_zero "after the set-up program"
 
 # No set-up program: the error popup, then Cancel.
 rm -rf "$KORVO_DRIVE_ROOT/lumetra"
@@ -111,11 +59,6 @@ keys_to "Error" Return
 sleep 0.5
 has_window "Error" && fail "the error popup stayed"
 keys_to "$TITLE" alt+c
-expect_exit "after the error"
+expect_exit_zero "after the error"
 
-if [ "$failures" -ne 0 ]; then
-    echo "--- app.out"; cat app.out
-    echo "--- app2.out"; cat app2.out 2>/dev/null
-    exit 1
-fi
-echo "e2e passed"
+finish

@@ -7,55 +7,9 @@
 # configurator identifies and reads it. Live reading runs (Alt+R) and stops
 # (Alt+S), the parameters are programmed (Alt+P), and Alt+Q quits. Then the
 # wire, hist.dat and the settings store are checked.
-set -u
-BIN=$(cd "${1:?usage: e2e_lumetra.sh <bin dir>}" && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-e2e-XXXXXX")
-export XDG_CONFIG_HOME="$WORK/config"
-mkdir -p "$XDG_CONFIG_HOME/korvo"
-cd "$WORK"
-unset QT_QPA_PLATFORM KORVO_UI_DIR
-COM=3
-SIM_PID=""
-APP_PID=""
-failures=0
+E2E_PROGRAM=lumetra
+. "$(dirname "$0")/e2e_helpers.sh"
 
-cleanup() {
-    # A program still running here did not quit: TERM would ask it to.
-    [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null
-    wait 2>/dev/null
-    if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then
-        rm -rf "$WORK"
-    else
-        echo "work folder kept: $WORK"
-    fi
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() { # check <file> <fixed text> <what>
-    grep -qF -- "$2" "$1" || fail "$3: \"$2\" not in $1"
-}
-wait_for() {
-    local t=$1; shift
-    local end=$((SECONDS + t))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.2
-    done
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-keys_to() {
-    local title=$1; shift
-    local w
-    w=$(window_named "$title")
-    [ -n "$w" ] || { fail "no window \"$title\" for keys $*"; return 1; }
-    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-    sleep 0.3
-    xdotool key --clearmodifiers "$@"
-}
-lines() { grep -c -- "$2" "$1" 2>/dev/null || true; }
 MAIN="LUMETRA Configurator - \[Transmitter\]"
 
 # The three values, so the program starts without its "defaults" warning,
@@ -99,18 +53,7 @@ wait_for 10 grep -q " rx ch187" sim.log || fail "program: no channel on the wire
 sleep 0.5
 
 keys_to "$MAIN" alt+q
-for _ in $(seq 1 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.2
-done
-if kill -0 "$APP_PID" 2>/dev/null; then
-    fail "the program did not quit"
-else
-    wait "$APP_PID"
-    rc=$?
-    APP_PID=""
-    [ "$rc" -eq 0 ] || fail "exit code $rc"
-fi
+expect_exit_zero
 
 # The wire: programming in its order, the interval halved.
 programmed=$(grep -oE " rx (si|di|tx|ch)[0-9-]+" sim.log | sed 's/^ rx //' | tr '\n' ' ')
@@ -123,10 +66,4 @@ reg="$XDG_CONFIG_HOME/korvo/system.reg"
 check "$reg" '"COM"=dword:00000003' "settings"
 [ "$(sed -n '/LUMETRA\]/,/^\[/p' "$reg" | grep -c '=dword:')" -eq 3 ] || fail "settings: not three values"
 
-if [ "$failures" -ne 0 ]; then
-    echo "--- sim.log (tail)"; tail -30 sim.log
-    echo "--- app.out"; cat app.out
-    echo "--- hist.dat"; cat -v hist.dat 2>/dev/null | tail -20
-    exit 1
-fi
-echo "e2e passed"
+finish
