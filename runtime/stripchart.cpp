@@ -16,11 +16,11 @@
 
 namespace {
 constexpr int kMaxTraces = 16;
-// Redraws are coalesced: a change of the chart's layout shows within 50 ms,
+// Redraws are coalesced: a change of the chart's layout shows within 50 ms
+// (scheduleReplot's default gap),
 // new points within a second. The charts take points up to ten times a
 // second, but a recorder's readings change at most once a second, and each
 // redraw of a full screen costs about a millisecond.
-constexpr int kReplotGapMs = 50;
 constexpr int kDataReplotGapMs = 1000;
 
 qint64 nowMs()
