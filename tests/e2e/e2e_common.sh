@@ -5,19 +5,7 @@
 # (the unitsim command, reading 21.5 and 40) and FINDs it (Ctrl+I).
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_helpers.sh"
 
-cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<'REG'
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\SOFTWARE\Korvo\ZELK Access\FOSK]
-"COM"=dword:00000003
-"LOGTF"=dword:00000001
-"CHRTT"=dword:0000003c
-"HIST"=dword:00000000
-"SOUND"=dword:00000000
-"MAXIMIZE"=dword:00000000
-"PEN1COLOR"=dword:00ff0000
-"PEN2COLOR"=dword:000000ff
-REG
+write_settings FOSK
 
 "$BIN/zelkfosk" > app.out 2>&1 &
 APP_PID=$!
@@ -28,9 +16,7 @@ keys_to "Error" Return
 wait_for 5 has_window "ZELK-FOSK Access" || fail "no main window"
 
 # Plug the recorder in and FIND it.
-"$BIN/unitsim" --com $COM --trace --temp 21.5 --hum 40 > sim.out 2> sim.log < /dev/null &
-SIM_PID=$!
-wait_for 5 grep -q "^com=$COM" sim.out || fail "unitsim did not attach"
+plug_in_recorder --temp 21.5 --hum 40
 keys_to "ZELK-FOSK Access" ctrl+i
 wait_for 15 grep -q " rx ah" sim.log || fail "FIND: no handshake and reading on the wire"
 sleep 1

@@ -1,10 +1,12 @@
 # The helpers of the end-to-end scripts, sourced by them (directly or through
 # e2e_common.sh) with the folder of the built programs as $1: a work folder
 # with a settings store of its own, clean-up, checks, waits, keys to a window
-# by its title, the quit and GO steps and the closing report. A script may
-# set E2E_PROGRAM (the work folder's name), E2E_COM (default 3) and
-# E2E_TITLE (the main window's title) before, and define e2e_cleanup for
-# clean-up of its own (run at exit once the programs are stopped).
+# by its title, the settings store, the simulated recorder plugged in (and
+# an edition started against it), the quit and GO steps and the closing
+# report. A script may set E2E_PROGRAM (the work folder's name and the
+# program started), E2E_COM (default 3) and E2E_TITLE (the main window's
+# title) before, and define e2e_cleanup for clean-up of its own (run at exit
+# once the programs are stopped).
 set -u
 BIN=$(cd "${1:?usage: $0 <bin dir>}" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/${E2E_PROGRAM:-zelkfosk}-e2e-XXXXXX")
@@ -84,7 +86,13 @@ expect_exit_zero() {
 # with the path $1.
 go_with_log() {
     keys_to "${E2E_TITLE:-ZELK-FOSK Access}" ctrl+g
-    wait_for 10 has_window "Save Plot Data" || fail "no log file dialog"
+    answer_file_dialog "$1" "no log file dialog"
+}
+
+# The "Save Plot Data" file dialog, answered with the path $1; $2 is the
+# failure message when it does not come.
+answer_file_dialog() {
+    wait_for 10 has_window "Save Plot Data" || fail "$2"
     sleep 0.5
     keys_to "Save Plot Data" ctrl+a
     xdotool type --delay 20 "$1"
@@ -96,11 +104,62 @@ go_with_log() {
 stop_then_quit() {
     keys_to "${E2E_TITLE:-ZELK-FOSK Access}" ctrl+s
     sleep 2
+    count_requests_then_quit
+}
+
+# Counts the run's requests now (stop_requests) and 2.5 s later
+# (after_requests), then quits with Alt+Q.
+count_requests_then_quit() {
     stop_requests=$(lines sim.log " rx a[th]")
     sleep 2.5
     after_requests=$(lines sim.log " rx a[th]")
     keys_to "${E2E_TITLE:-ZELK-FOSK Access}" alt+q
     expect_exit_zero
+}
+
+# Writes the settings store: the eight values every edition keeps, under the
+# program's key $1 (FOSK, KELT, ...) and on COM $COM, then the lines that
+# follow (an edition's own values), so the program starts without its
+# "defaults" warning.
+write_settings() {
+    local key=$1; shift
+    {
+        printf 'Windows Registry Editor Version 5.00\n\n'
+        printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\%s]\n' "$key"
+        printf '"COM"=dword:%08x\n' "$COM"
+        printf '%s\n' '"LOGTF"=dword:00000001' '"CHRTT"=dword:0000003c' \
+            '"HIST"=dword:00000000' '"SOUND"=dword:00000000' \
+            '"MAXIMIZE"=dword:00000000' '"PEN1COLOR"=dword:00ff0000' \
+            '"PEN2COLOR"=dword:000000ff'
+        local line
+        for line in "$@"; do printf '%s\n' "$line"; done
+    } > "$XDG_CONFIG_HOME/korvo/system.reg"
+}
+
+# Plugs the recorder in: the unitsim command on COM $COM with the arguments
+# given, its trace in sim.log; waits until it has its line.
+plug_in_recorder() {
+    "$BIN/unitsim" --com "$COM" --trace "$@" > sim.out 2> sim.log < /dev/null &
+    SIM_PID=$!
+    wait_for 5 grep -q "^com=$COM" sim.out || fail "unitsim did not attach"
+}
+
+# start_with_simulated_recorder EDITION CH1 CH2 WAIT [settings lines...]
+# The settings store (the edition's key, with the lines given), the recorder
+# of that edition plugged in first reading CH1 and CH2, then $E2E_PROGRAM
+# started; waits for its main window and up to WAIT seconds for its start-up
+# handshake to end in a reading.
+start_with_simulated_recorder() {
+    local edition=$1 ch1=$2 ch2=$3 handshake=$4
+    shift 4
+    write_settings "${edition^^}" "$@"
+    plug_in_recorder --edition "$edition" --ch1 "$ch1" --ch2 "$ch2"
+    "$BIN/$E2E_PROGRAM" > app.out 2>&1 &
+    APP_PID=$!
+    wait_for 20 has_window "$E2E_TITLE" || fail "no main window"
+    wait_for "$handshake" grep -q " rx ah" sim.log \
+        || fail "start: no handshake and reading on the wire"
+    sleep 1
 }
 
 # Shows what was seen (the files of the run that exist) and ends the script

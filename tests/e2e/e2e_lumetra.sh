@@ -24,10 +24,8 @@ Windows Registry Editor Version 5.00
 REG
 
 # A transmitter that reports an interval of 2: a live reading every 2 s.
-"$BIN/unitsim" --unit transmitter --com $COM --trace --sid 21 --did 5 --chn 187 --itx 2 \
-    --temp 72.5 --hum 41 --restart 1 > sim.out 2> sim.log < /dev/null &
-SIM_PID=$!
-wait_for 5 grep -q "^com=$COM" sim.out || fail "unitsim did not attach"
+plug_in_recorder --unit transmitter --sid 21 --did 5 --chn 187 --itx 2 \
+    --temp 72.5 --hum 41 --restart 1
 
 "$BIN/lumetra" > app.out 2>&1 &
 APP_PID=$!

@@ -13,41 +13,16 @@ E2E_COM=4
 E2E_TITLE="ZELK-KELT Access"
 . "$(dirname "$0")/e2e_helpers.sh"
 
-# The settings store: the fourteen values, so the program starts without its
-# "defaults" warning and listens on COM4. Channel 1 spans 4.0 to 20.0 mA,
-# channel 2 0.0 to 200.0 bar; a unit text of 29 characters for channel 2.
+# The settings store: the fourteen values, on COM4. Channel 1 spans 4.0 to
+# 20.0 mA, channel 2 0.0 to 200.0 bar; a unit text of 29 characters for
+# channel 2. The start-up handshake: eleven memory reads, then the two
+# readings.
 UNIT2="bar (gauge, upstream of valve)"
 UNIT2=${UNIT2:0:29}
-cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<REG
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\KELT]
-"COM"=dword:00000004
-"LOGTF"=dword:00000001
-"CHRTT"=dword:0000003c
-"HIST"=dword:00000000
-"SOUND"=dword:00000000
-"MAXIMIZE"=dword:00000000
-"PEN1COLOR"=dword:00ff0000
-"PEN2COLOR"=dword:000000ff
-"PROCLOWER"=dword:00000028
-"PROCUPPER"=dword:000000c8
-"PROCLOWER2"=dword:00000000
-"PROCUPPER2"=dword:000007d0
-"UNIT1"="mA"
-"UNIT2"="$UNIT2"
-REG
-
-"$BIN/unitsim" --com $COM --trace --edition kelt --ch1 50 --ch2 45.5 > sim.out 2> sim.log < /dev/null &
-SIM_PID=$!
-wait_for 5 grep -q "^com=$COM" sim.out || fail "unitsim did not attach"
-
-"$BIN/zelkkelt" > app.out 2>&1 &
-APP_PID=$!
-wait_for 20 has_window "ZELK-KELT Access" || fail "no main window"
-# The start-up handshake: eleven memory reads, then the two readings.
-wait_for 30 grep -q " rx ah" sim.log || fail "start: no handshake and reading on the wire"
-sleep 1
+start_with_simulated_recorder kelt 50 45.5 30 \
+    '"PROCLOWER"=dword:00000028' '"PROCUPPER"=dword:000000c8' \
+    '"PROCLOWER2"=dword:00000000' '"PROCUPPER2"=dword:000007d0' \
+    '"UNIT1"="mA"' "\"UNIT2\"=\"$UNIT2\""
 
 go_with_log "$WORK/run.log"
 wait_for 40 grep -q "91.0" run.log || fail "no data line in the log"

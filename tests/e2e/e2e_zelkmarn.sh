@@ -11,44 +11,15 @@ E2E_COM=6
 E2E_TITLE="ZELK-MARN Access"
 . "$(dirname "$0")/e2e_helpers.sh"
 
-# The settings store: the eight values under this program's key, so it
-# starts without its "defaults" warning and listens on COM6.
-cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<REG
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\MARN]
-"COM"=dword:00000006
-"LOGTF"=dword:00000001
-"CHRTT"=dword:0000003c
-"HIST"=dword:00000000
-"SOUND"=dword:00000000
-"MAXIMIZE"=dword:00000000
-"PEN1COLOR"=dword:00ff0000
-"PEN2COLOR"=dword:000000ff
-REG
-
-"$BIN/unitsim" --com $COM --trace --edition marn --ch1 234 --ch2 91 > sim.out 2> sim.log < /dev/null &
-SIM_PID=$!
-wait_for 5 grep -q "^com=$COM" sim.out || fail "unitsim did not attach"
-
-"$BIN/zelkmarn" > app.out 2>&1 &
-APP_PID=$!
-wait_for 20 has_window "$E2E_TITLE" || fail "no main window"
-# The start-up handshake: twelve memory reads, the pens, then the two readings.
-wait_for 30 grep -q " rx ah" sim.log || fail "start: no handshake and reading on the wire"
-sleep 1
+# The settings store under this program's key, on COM6; the start-up
+# handshake: twelve memory reads, the pens, then the two readings.
+start_with_simulated_recorder marn 234 91 30
 
 go_with_log "$WORK/run.log"
 wait_for 25 grep -q "234.0" run.log || fail "no data line in the log"
 sleep 5
 
-keys_to "$E2E_TITLE" ctrl+s
-sleep 2
-stop_requests=$(lines sim.log " rx a[th]")
-sleep 2.5
-after_requests=$(lines sim.log " rx a[th]")
-keys_to "$E2E_TITLE" alt+q
-expect_exit_zero
+stop_then_quit
 
 # The wire: this recorder's memory map, no status, no humidity calibration.
 for line in sv ma35 ma10 ma68 ma64 ma73 ma72 ps; do

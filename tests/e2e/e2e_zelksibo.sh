@@ -13,30 +13,8 @@ E2E_COM=5
 E2E_TITLE="ZELK-SIBO Access"
 . "$(dirname "$0")/e2e_helpers.sh"
 
-cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<'REG'
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\SOFTWARE\Korvo\ZELK Access\SIBO]
-"COM"=dword:00000005
-"LOGTF"=dword:00000001
-"CHRTT"=dword:0000003c
-"HIST"=dword:00000000
-"SOUND"=dword:00000000
-"MAXIMIZE"=dword:00000000
-"PEN1COLOR"=dword:00ff0000
-"PEN2COLOR"=dword:000000ff
-REG
-
-"$BIN/unitsim" --com $COM --trace --edition sibo --ch1 7.05 --ch2 25.3 > sim.out 2> sim.log < /dev/null &
-SIM_PID=$!
-wait_for 5 grep -q "^com=$COM" sim.out || fail "unitsim did not attach"
-
-"$BIN/zelksibo" > app.out 2>&1 &
-APP_PID=$!
-wait_for 20 has_window "$E2E_TITLE" || fail "no main window"
 # The start-up handshake: 22 memory requests 0.4 s apart, then the reading.
-wait_for 40 grep -q " rx ah" sim.log || fail "start: no handshake and reading on the wire"
-sleep 1
+start_with_simulated_recorder sibo 7.05 25.3 40
 
 # GO: no dialog; the readings go to localfile.txt.
 keys_to "$E2E_TITLE" ctrl+g
@@ -47,19 +25,11 @@ sleep 5
 keys_to "$E2E_TITLE" ctrl+s
 wait_for 10 has_window "Save Chart" || fail "no save question"
 keys_to "Save Chart" Return
-wait_for 10 has_window "Save Plot Data" || fail "no file dialog"
-sleep 0.5
-keys_to "Save Plot Data" ctrl+a
-xdotool type --delay 20 "$WORK/run.log"
-xdotool key Return
+answer_file_dialog "$WORK/run.log" "no file dialog"
 wait_for 10 test -s run.log || fail "the chart data was not saved"
 wait_for 10 has_window "Save Chart" && keys_to "Save Chart" Return
 sleep 1
-stop_requests=$(lines sim.log " rx a[th]")
-sleep 2.5
-after_requests=$(lines sim.log " rx a[th]")
-keys_to "$E2E_TITLE" alt+q
-expect_exit_zero
+count_requests_then_quit
 
 # The wire: the handshake reads both alarm registers and the pH offset, the
 # run alternates pH and temperature, never a status request.

@@ -4,74 +4,49 @@
 #pragma once
 
 #include "chartlog.h"
-#include "comms.h"
-#include "controls.h"
-#include "device_record.h"
 #include "edition.h"
-#include "histbuf.h"
+#include "edition_fixture.h"
 #include "identify.h"
-#include "locks.h"
 #include "panels.h"
-#include "popup_script.h"
-#include "serial.h"
 #include "sibo.h"
-#include "stripchart.h"
-#include "unitsim.h"
 
 #include "../../ui/recorder_ids.h"
 #include "../../ui/zelksibo_ids.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
-class SiboTest : public ::testing::Test {
+class SiboTest : public EditionTest {
 protected:
     static constexpr int COM = 7;
 
-    SiboTest() : sim("sibo") {}
+    SiboTest() : EditionTest("sibo", COM) {}
 
     void SetUp() override
     {
-        std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui";
-        setenv("KORVO_UI_DIR", dir.c_str(), 1);
-        RegisterStripChartControl();
-        ResetDeviceRecord();
+        EditionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         sibo::phRecord = {};
         sibo::calFlags = 0;
         UseEdition(sibo::SiboEdition());
         SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
-        comMgr.comPort = COM;
-        ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
-        SetHistObserver([this](int kind, const std::string &line) {
-            std::lock_guard<std::mutex> g(histMutex);
-            hist.emplace_back(kind, line);
-        });
-        ASSERT_TRUE(sim.present());
-        ASSERT_EQ(sim.attach(COM), COM);
+        attach();
         ASSERT_EQ(OpenTheComport(COM, 9600), 0);
         mainPanel = LoadPanel(0, "zelksibo.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
     }
     void TearDown() override
     {
-        comMgr.state = STATE_NO_UNIT;
-        CloseCom(COM);
-        SetHistObserver(nullptr);
+        EditionTest::TearDown();
         SetChartLogHooks({});
         if (settingsPanel > 0)
             DiscardPanel(settingsPanel);
         settingsPanel = genTab = chartTab = scaleTab = 0;
         DiscardPanel(mainPanel);
         mainPanel = 0;
-        CmtDiscardLock(lockHandle);
-        lockHandle = 0;
+        discardLock();
     }
-
     // The settings dialog with its three pages, as the program loads it.
     void loadSettings()
     {
@@ -103,30 +78,10 @@ protected:
         std::vector<std::string> all = popupTexts();
         return all.empty() ? std::string() : all.back();
     }
-    int countLines(int kind, const std::string &text)
-    {
-        std::lock_guard<std::mutex> g(histMutex);
-        int n = 0;
-        for (auto &[k, line] : hist)
-            n += k == kind && line.size() >= text.size() &&
-                 line.compare(line.size() - text.size(), text.size(), text) == 0;
-        return n;
-    }
     // The command lines the recorder received since the last call.
     std::vector<std::string> wire() { return sim.takeCommands(); }
 
     static void commit(int panel, int control) { SimulateUserEvent(panel, control, EVENT_COMMIT, 0, 0); }
-    static std::string text(int panel, int control)
-    {
-        char buf[256] = {};
-        GetCtrlValString(panel, control, buf, sizeof buf);
-        return buf;
-    }
-
-    unitsim::SimUnit sim;
-    PopupScript popups;
-    std::mutex histMutex;
-    std::vector<std::pair<int, std::string>> hist;
 };
 
 // Puts a line into the receive buffer as the receive callback leaves it.

@@ -5,58 +5,35 @@
 
 #include "kelt.h"
 
-#include "comms.h"
-#include "controls.h"
-#include "device_record.h"
-#include "histbuf.h"
-#include "locks.h"
+#include "edition_fixture.h"
 #include "panels.h"
-#include "popup_script.h"
 #include "pump.h"
-#include "serial.h"
-#include "stripchart.h"
-#include "unitsim.h"
 
 #include "../../../ui/zelkkelt_ids.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
-class KeltTest : public ::testing::Test {
+class KeltTest : public EditionTest {
 protected:
     static constexpr int COM = 9;
 
-    KeltTest() : sim("kelt") {}
+    KeltTest() : EditionTest("kelt", COM) {}
 
     void SetUp() override
     {
-        const std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui";
-        setenv("KORVO_UI_DIR", dir.c_str(), 1);
-        RegisterStripChartControl();
-        ResetDeviceRecord();
+        EditionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         kelt::keltMgr = kelt::KeltRecord{};
         UseEdition(kelt::KeltEdition());
-        comMgr.comPort = COM;
-        ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
-        SetHistObserver([this](int kind, const std::string &line) {
-            std::lock_guard<std::mutex> g(histMutex);
-            hist.emplace_back(kind, line);
-        });
-        ASSERT_TRUE(sim.present());
         unit().setHomingSeconds(0.0);
         unit().setEraseSeconds(0.0);
-        ASSERT_EQ(sim.attach(COM), COM);
+        attach();
     }
     void TearDown() override
     {
-        comMgr.state = STATE_NO_UNIT;
-        CloseCom(COM);
-        SetHistObserver(nullptr);
+        EditionTest::TearDown();
         if (settingsPanel > 0)
             DiscardPanel(settingsPanel);
         if (mainPanel > 0)
@@ -64,10 +41,8 @@ protected:
         mainPanel = settingsPanel = genTab = chartTab = scaleTab = 0;
         magicmsg__ = 0;
         PumpFor(0.01);
-        CmtDiscardLock(lockHandle);
-        lockHandle = 0;
+        discardLock();
     }
-
     // The main panel, its wait message and the settings dialog of the
     // program's panel file.
     void loadPanels()
@@ -85,27 +60,6 @@ protected:
 
     unitsim::KeltRecorder &unit() { return *sim.kelt(); }
 
-    std::vector<std::pair<int, std::string>> histLines()
-    {
-        std::lock_guard<std::mutex> g(histMutex);
-        return hist;
-    }
-    void clearHist()
-    {
-        std::lock_guard<std::mutex> g(histMutex);
-        hist.clear();
-    }
-    static bool EndsWith(const std::string &line, const std::string &text)
-    {
-        return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
-    }
-    int countLines(int kind, const std::string &text)
-    {
-        int n = 0;
-        for (auto &[k, line] : histLines())
-            n += (k == kind && EndsWith(line, text));
-        return n;
-    }
     // The texts of the message popups shown, in order.
     std::vector<std::string> messages()
     {
@@ -116,12 +70,6 @@ protected:
         return out;
     }
 
-    static std::string text(int panel, int control)
-    {
-        char buf[256] = {};
-        GetCtrlValString(panel, control, buf, sizeof buf);
-        return buf;
-    }
     template <typename T>
     static T value(int panel, int control)
     {
@@ -133,9 +81,4 @@ protected:
     {
         cb(panel, control, EVENT_COMMIT, nullptr, 0, 0);
     }
-
-    unitsim::SimUnit sim;
-    PopupScript popups;
-    std::mutex histMutex;
-    std::vector<std::pair<int, std::string>> hist;
 };

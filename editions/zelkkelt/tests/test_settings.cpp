@@ -60,7 +60,7 @@ protected:
     {
         const auto lines = histLines();
         for (size_t i = 0; i < lines.size(); ++i)
-            if (EndsWith(lines[i].second, text))
+            if (HistRecord::endsWith(lines[i].second, text))
                 return static_cast<int>(i);
         return -1;
     }
