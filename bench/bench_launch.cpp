@@ -27,25 +27,18 @@ void BenchLaunch(BenchReport &report)
         std::string exe(self);
         exe = exe.substr(0, exe.find_last_of('/') + 1) + "lumestart_wait";
         const std::string cmd = "'" + exe + "' " + std::to_string(LAUNCH_WINDOW_SECONDS);
-        if (FILE *p = popen(cmd.c_str(), "r")) {
-            char line[1024];
-            while (std::fgets(line, sizeof line, p)) {
-                std::string s(line);
-                while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-                    s.pop_back();
-                if (s.rfind("cpu_percent ", 0) == 0) {
-                    cpu = std::atof(s.c_str() + 12);
-                    have = true;
-                } else if (s.rfind("note ", 0) == 0) {
-                    notes.push_back(s.substr(5));
-                } else if (s.rfind("error ", 0) == 0) {
-                    notes.push_back("FAILED: " + s.substr(6));
-                }
+        const bool ran = RunBenchChild(cmd, [&](const std::string &s) {
+            if (s.rfind("cpu_percent ", 0) == 0) {
+                cpu = std::atof(s.c_str() + 12);
+                have = true;
+            } else if (s.rfind("note ", 0) == 0) {
+                notes.push_back(s.substr(5));
+            } else if (s.rfind("error ", 0) == 0) {
+                notes.push_back("FAILED: " + s.substr(6));
             }
-            const int status = pclose(p);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-                have = false;
-        }
+        });
+        if (!ran)
+            have = false;
     }
     report.addValue(row, cpu, "%", LAUNCH_CPU_GOAL_PERCENT, have);
     for (const std::string &note : notes)

@@ -40,18 +40,7 @@ bool runHelper(const std::string &args, F line)
     const std::string exe = helperPath();
     if (exe.empty())
         return false;
-    FILE *p = popen(("'" + exe + "' " + args).c_str(), "r");
-    if (!p)
-        return false;
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, p)) {
-        std::string s(buf);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-            s.pop_back();
-        line(s);
-    }
-    const int status = pclose(p);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunBenchChild("'" + exe + "' " + args, line);
 }
 
 } // namespace

@@ -426,29 +426,22 @@ void ReportProgramCase(BenchReport &report, const ProgramCase &c, double seconds
     if (n > 0) {
         const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(c.number) +
                                 " --program-seconds " + std::to_string(seconds);
-        if (FILE *p = popen(cmd.c_str(), "r")) {
-            char line[1024];
-            while (std::fgets(line, sizeof line, p)) {
-                std::string s(line);
-                while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-                    s.pop_back();
-                if (s.rfind("cpu_percent ", 0) == 0) {
-                    cpu = std::atof(s.c_str() + 12);
-                    haveCpu = true;
-                } else if (s.rfind("hwm_mb ", 0) == 0) {
-                    hwm = std::atof(s.c_str() + 7);
-                    haveHwm = true;
-                } else if (s.rfind("note ", 0) == 0) {
-                    notes.push_back(s.substr(5));
-                } else if (s.rfind("error ", 0) == 0) {
-                    notes.push_back("FAILED: " + s.substr(6));
-                    haveCpu = haveHwm = false;
-                }
-            }
-            const int status = pclose(p);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const bool ran = RunBenchChild(cmd, [&](const std::string &s) {
+            if (s.rfind("cpu_percent ", 0) == 0) {
+                cpu = std::atof(s.c_str() + 12);
+                haveCpu = true;
+            } else if (s.rfind("hwm_mb ", 0) == 0) {
+                hwm = std::atof(s.c_str() + 7);
+                haveHwm = true;
+            } else if (s.rfind("note ", 0) == 0) {
+                notes.push_back(s.substr(5));
+            } else if (s.rfind("error ", 0) == 0) {
+                notes.push_back("FAILED: " + s.substr(6));
                 haveCpu = haveHwm = false;
-        }
+            }
+        });
+        if (!ran)
+            haveCpu = haveHwm = false;
     }
     const std::string program = c.program;
     report.addValue(program + " CPU, " + c.title, cpu, "%", c.cpuGoal, haveCpu);

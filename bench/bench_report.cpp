@@ -1,5 +1,8 @@
 #include "bench_report.h"
 
+#include <cstdio>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -90,4 +93,20 @@ bool BenchReport::allMet() const
         if (!r.met)
             return false;
     return true;
+}
+
+bool RunBenchChild(const std::string &command, const std::function<void(const std::string &line)> &onLine)
+{
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return false;
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::string s(buf);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        onLine(s);
+    }
+    const int status = pclose(p);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

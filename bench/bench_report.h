@@ -1,6 +1,7 @@
 // A table of measured figures beside their goals.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,8 @@ private:
     std::vector<Row> rows_;
     std::vector<std::string> notes_;
 };
+
+// Runs a measuring child (a shell command line) and hands each line it
+// prints, without its line end, to onLine. True when the child ran and
+// exited with 0.
+bool RunBenchChild(const std::string &command, const std::function<void(const std::string &line)> &onLine);
