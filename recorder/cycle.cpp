@@ -20,7 +20,6 @@
 
 #include "../ui/recorder_main_ids.h"
 
-#include <array>
 #include <cstdlib>
 
 namespace {
@@ -234,16 +233,9 @@ int PlotData(int, int, int event, void *callbackData, int, int)
         }
     }
 
-    // Both charts' points go to the interface thread as one call, so that a
-    // tick wakes it once.
-    auto plotBoth = [chart1 = std::to_array(chart1), chart2 = std::to_array(chart2)] {
-        PlotStripChart(mainPanel, PANEL_CHART1, chart1.data(), 3, 0, 0, VAL_FLOAT);
-        PlotStripChart(mainPanel, PANEL_CHART2, chart2.data(), 3, 0, 0, VAL_FLOAT);
-    };
-    if (OnInterfaceThread())
-        plotBoth();
-    else
-        PostToInterfaceThread(plotBoth);
+    // From the timer thread the points wait for the charts' next redraw.
+    PlotStripChart(mainPanel, PANEL_CHART1, chart1, 3, 0, 0, VAL_FLOAT);
+    PlotStripChart(mainPanel, PANEL_CHART2, chart2, 3, 0, 0, VAL_FLOAT);
     return 0;
 }
 } // namespace core

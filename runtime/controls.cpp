@@ -703,19 +703,27 @@ void applyValue(int panel, int ctrl)
     case Kind::Check:
         static_cast<QAbstractButton *>(w)->setChecked(c->ival != 0);
         break;
+    // A readout, text or lamp is repainted only when what it shows changed.
     case Kind::Numeric:
-        if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
+        if (auto *d = qobject_cast<QDoubleSpinBox *>(w)) {
+            const QString shown = d->text();
             d->setValue(c->dval);
-        else if (auto *s = qobject_cast<QSpinBox *>(w))
+            paint = d->text() != shown;
+        } else if (auto *s = qobject_cast<QSpinBox *>(w)) {
+            const QString shown = s->text();
             s->setValue(c->ival);
-        paint = true;
+            paint = s->text() != shown;
+        }
         break;
     case Kind::String:
         static_cast<QLineEdit *>(w)->setText(fromCp1252(c->sval));
         break;
     case Kind::TextMsg: {
         auto *lbl = static_cast<QLabel *>(w);
-        lbl->setText(fromCp1252(c->sval));
+        const QString text = fromCp1252(c->sval);
+        if (lbl->text() == text)
+            break;
+        lbl->setText(text);
         auto *tm = qobject_cast<KorvoTextMessage *>(w);
         if (tm && tm->sizeToText()) {
             lbl->adjustSize();
@@ -725,10 +733,12 @@ void applyValue(int panel, int ctrl)
         paint = true;
         break;
     }
-    case Kind::Led:
-        static_cast<KorvoLed *>(w)->setOn(c->ival != 0);
-        paint = true;
+    case Kind::Led: {
+        auto *led = static_cast<KorvoLed *>(w);
+        paint = led->isOn() != (c->ival != 0);
+        led->setOn(c->ival != 0);
         break;
+    }
     case Kind::Ring:
         static_cast<QComboBox *>(w)->setCurrentIndex(c->index);
         break;

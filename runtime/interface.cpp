@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -25,6 +26,9 @@
 #include <memory>
 #include <thread>
 #include <utility>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace {
 std::unique_ptr<QApplication> app;
@@ -66,6 +70,38 @@ unsigned long lastToken = 0;
 int owedTokens = 0;  // interface thread only
 int aliveDepth = 0;  // interface thread only: > 0 inside KeepWindowsAlive
 int runDepth = 0;    // interface thread only: > 0 while a posted call runs
+
+// Calls that may wait (PostToInterfaceThreadWithin) queue up without a
+// token; a kernel timer armed by the first of them wakes the interface
+// thread when it is due, unless a token runs them before. The posting thread
+// arms it, so a burst of such calls wakes nobody until then.
+int laterFd = -1;
+bool laterArmed = false;  // under postedMutex
+QSocketNotifier *laterNotifier = nullptr;
+
+// False when there is no timer to arm (a token must run the call then).
+bool armLaterLocked(int withinMs)
+{
+    if (laterArmed)
+        return true;
+    if (laterFd < 0)
+        return false;
+    itimerspec when{};
+    const int ms = std::max(1, withinMs);
+    when.it_value.tv_sec = ms / 1000;
+    when.it_value.tv_nsec = long(ms % 1000) * 1000000L;
+    laterArmed = timerfd_settime(laterFd, 0, &when, nullptr) == 0;
+    return laterArmed;
+}
+
+void disarmLaterLocked()
+{
+    if (!laterArmed)
+        return;
+    itimerspec never{};
+    timerfd_settime(laterFd, 0, &never, nullptr);
+    laterArmed = false;
+}
 
 void runPosted();
 
@@ -141,8 +177,10 @@ void runPosted()
         std::function<void()> call;
         {
             std::lock_guard<std::mutex> g(postedMutex);
-            if (posted.empty())
+            if (posted.empty()) {
+                disarmLaterLocked();  // what it waited for has run
                 return;
+            }
             call = std::move(posted.front());
             posted.pop_front();
         }
@@ -169,6 +207,32 @@ void enqueue(std::function<void()> call)
         token = claimTokenLocked();
     }
     postToken(token);
+}
+
+void enqueueWithin(int withinMs, std::function<void()> call)
+{
+    unsigned long token = 0;
+    {
+        std::lock_guard<std::mutex> g(postedMutex);
+        posted.push_back(std::move(call));
+        if (waitingToken == 0 && !armLaterLocked(withinMs))
+            token = claimTokenLocked();
+    }
+    postToken(token);
+}
+
+// The kernel timer of the waiting calls has run out.
+void laterDue()
+{
+    {
+        std::lock_guard<std::mutex> g(postedMutex);
+        uint64_t expirations = 0;
+        if (laterFd >= 0 && read(laterFd, &expirations, sizeof expirations) < 0) {
+            // nothing to read: disarmed after it ran out
+        }
+        laterArmed = false;
+    }
+    runPosted();
 }
 
 // ---- Keeping the windows alive ----
@@ -259,6 +323,13 @@ int InitCVIRTEEx(int, char **argv, int)
     app->installEventFilter(aliveFilter);
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
         QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, aliveFilter, beforeSleep);
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd >= 0) {
+        laterNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        QObject::connect(laterNotifier, &QSocketNotifier::activated, laterNotifier, laterDue);
+        std::lock_guard<std::mutex> g(postedMutex);
+        laterFd = fd;
+    }
     return 1;
 }
 
@@ -278,8 +349,14 @@ void CloseCVIRTE(void)
         std::lock_guard<std::mutex> g(postedMutex);
         posted.clear();
         waitingToken = 0;
+        laterArmed = false;
+        if (laterFd >= 0)
+            ::close(laterFd);
+        laterFd = -1;
     }
     owedTokens = 0;
+    delete laterNotifier;
+    laterNotifier = nullptr;
     app->removeEventFilter(aliveFilter);
     delete aliveFilter;
     aliveFilter = nullptr;
@@ -341,6 +418,13 @@ void PostToInterfaceThread(std::function<void()> call)
     if (!QCoreApplication::instance())
         return;
     enqueue(std::move(call));
+}
+
+void PostToInterfaceThreadWithin(int withinMs, std::function<void()> call)
+{
+    if (!QCoreApplication::instance())
+        return;
+    enqueueWithin(withinMs, std::move(call));
 }
 
 void KeepWindowsAlive(void)

@@ -27,6 +27,11 @@ bool OnInterfaceThread(void);
 // from one thread run in the order they were posted. They run from the event
 // loop (or ProcessSystemEvents), never inside a blocking wait.
 void PostToInterfaceThread(std::function<void()> call);
+// The same for a call that may wait up to withinMs milliseconds: it runs
+// then, or earlier with a call posted after it, in its place in the order.
+// Calls that come often (a chart's points, ten times a second) so wake the
+// interface thread once for many.
+void PostToInterfaceThreadWithin(int withinMs, std::function<void()> call);
 
 // Runs a call on the interface thread and waits for it to return. On the
 // interface thread it runs at once. Never call it holding a lock that the

@@ -52,7 +52,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxPort = 255;
 constexpr int kDefaultQueueSize = 4096;
-constexpr int kReaderPollMs = 200;
+// The reader wakes for data and for its stop (the wake eventfd); the poll's
+// period only bounds how long a stop whose wake could not be written waits.
+constexpr int kReaderPollMs = 2000;
 
 thread_local int lastError = RS232_NO_ERROR;
 

@@ -12,6 +12,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace {
@@ -21,7 +25,11 @@ constexpr int kMaxTraces = 16;
 // new points within a second. The charts take points up to ten times a
 // second, but a recorder's readings change at most once a second, and each
 // redraw of a full screen costs about a millisecond.
-constexpr int kDataReplotGapMs = 1000;
+constexpr int kDataReplotGapMs = StripChartPointsWaitMs;
+// New points that come this close to their redraw are drawn at once: the
+// points of other threads arrive in a batch about when the redraw is due,
+// and a timer for the few milliseconds left would wake the thread again.
+constexpr int kDataReplotSlackMs = 100;
 
 qint64 nowMs()
 {
@@ -197,6 +205,8 @@ protected:
     void getOptimizedLineData(QVector<QCPGraphData> *lineData, const QCPGraphDataContainer::const_iterator &begin,
                               const QCPGraphDataContainer::const_iterator &end) const override
     {
+        if (lineData && runEnds(lineData, begin, end))
+            return;
         QCPGraph::getOptimizedLineData(lineData, begin, end);
         if (!lineData || lineData->size() < 3)
             return;
@@ -212,6 +222,34 @@ protected:
                 out[kept++] = (*lineData)[i];
         }
         lineData->resize(kept);
+    }
+
+private:
+    // A trace of a few runs (a setpoint line: one run a frame, or a few)
+    // is drawn from its points as they are, the first and last of each run,
+    // without sampling the thousands of points a full frame holds. False
+    // (nothing written) when it has more runs than half the axis's pixels.
+    bool runEnds(QVector<QCPGraphData> *lineData, const QCPGraphDataContainer::const_iterator &begin,
+                 const QCPGraphDataContainer::const_iterator &end) const
+    {
+        if (end - begin < 3 || !keyAxis())
+            return false;
+        const int limit = std::max(16, keyAxis()->axisRect()->width() / 2);
+        QVector<QCPGraphData> &out = *lineData;
+        out.clear();
+        out.append(*begin);
+        int runs = 1;
+        for (auto it = begin + 1; it != end; ++it) {
+            const bool last = it + 1 == end;
+            if (!last && it->value == (it - 1)->value && it->value == (it + 1)->value)
+                continue;  // inside a run
+            if (it->value != (it - 1)->value && ++runs > limit) {
+                out.clear();
+                return false;
+            }
+            out.append(*it);
+        }
+        return true;
     }
 };
 
@@ -254,10 +292,15 @@ StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent
     scrollLayer_ = plot_->layer(QStringLiteral("main"));
     scrollLayer_->setMode(QCPLayer::lmBuffered);
     plot_->xAxis->grid()->setLayer(scrollLayer_);
-    // Each buffer is blended onto the widget at every paint; the overlay
-    // (empty here) shares the buffer of the y axis instead of a fourth one.
+    // Each buffer is blended onto the widget at every paint, so what stays
+    // shares one: the y axis, the legend and the overlay (both empty here)
+    // lie below the traces, as a pen writes over the chart paper's printed
+    // scale, with the background and the y grid.
     if (QCPLayer *overlay = plot_->layer(QStringLiteral("overlay")))
         overlay->setMode(QCPLayer::lmLogical);
+    for (const char *name : {"axes", "legend", "overlay"})
+        if (QCPLayer *layer = plot_->layer(QString::fromLatin1(name)))
+            plot_->moveLayer(layer, scrollLayer_, QCustomPlot::limBelow);
     replotTimer_.setSingleShot(true);
     connect(&replotTimer_, &QTimer::timeout, this, &StripChartWidget::replotNow);
     setNumTraces(traces);
@@ -539,7 +582,9 @@ void StripChartWidget::scheduleReplot(int gapMs)
     // Anything but new points may change the layout or the static layers.
     if (gapMs != kDataReplotGapMs)
         layoutChanged_ = true;
-    const qint64 wait = std::max<qint64>(0, lastReplotMs_ + gapMs - nowMs());
+    qint64 wait = std::max<qint64>(0, lastReplotMs_ + gapMs - nowMs());
+    if (gapMs == kDataReplotGapMs && wait <= kDataReplotSlackMs)
+        wait = 0;
     if (replotTimer_.isActive() && replotTimer_.remainingTime() <= wait)
         return;
     replotTimer_.start(int(wait));
@@ -595,6 +640,7 @@ void StripChartWidget::applyYAutoscale()
 void StripChartWidget::replotNow()
 {
     replotTimer_.stop();
+    TakePostedPoints();
     applyXRange();
     if (yMode_ == VAL_AUTOSCALE)
         applyYAutoscale();
@@ -618,22 +664,139 @@ void StripChartWidget::replotNow()
     ++replots_;
 }
 
+// ---- points from other threads -------------------------------------------------
+//
+// The plot timer's points (ten a second) are shown once a second, so they
+// need not wake the interface thread one by one: they wait in a queue of
+// their own, and the first of a batch posts one call, due within a redraw
+// gap, that plots the batch. Every other chart call keeps its place: from
+// other threads it ends the batch and plots the batches before it first;
+// on the interface thread the waiting points are plotted first, up to the
+// first call of another thread still on its way.
+namespace {
+std::mutex waitingMutex;
+std::deque<std::pair<unsigned long long, std::function<void()>>> waitingPoints;  // by batch
+unsigned long long batch = 0;  // the batch new points join
+bool batchPosted = false;      // its call is posted and has not run
+// The batches that other threads' chart calls wait behind, oldest first:
+// points after them wait for those calls.
+std::multiset<unsigned long long> callsWaiting;
+
+// Holds a call's place among the batches until the call has run (or is
+// dropped unrun).
+struct CallPlace {
+    unsigned long long upTo;
+    explicit CallPlace(unsigned long long u) : upTo(u) {}
+    CallPlace(const CallPlace &) = delete;
+    CallPlace &operator=(const CallPlace &) = delete;
+    ~CallPlace()
+    {
+        std::lock_guard<std::mutex> g(waitingMutex);
+        auto it = callsWaiting.find(upTo);
+        if (it != callsWaiting.end())
+            callsWaiting.erase(it);
+    }
+};
+bool plotting = false;         // interface thread: inside plotWaiting
+
+void plotWaiting(unsigned long long upTo)
+{
+    // A waiting call plots through the chart calls, which would plot the
+    // later points first.
+    if (plotting)
+        return;
+    plotting = true;
+    struct Done {
+        ~Done() { plotting = false; }
+    } done;
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> g(waitingMutex);
+            if (waitingPoints.empty() || waitingPoints.front().first > upTo)
+                return;
+            call = std::move(waitingPoints.front().second);
+            waitingPoints.pop_front();
+        }
+        call();
+    }
+}
+
+void plotBatch(unsigned long long which)
+{
+    {
+        std::lock_guard<std::mutex> g(waitingMutex);
+        if (which == batch)
+            batchPosted = false;  // points after this call post again
+    }
+    plotWaiting(which);
+}
+} // namespace
+
+void PostPoints(std::function<void()> call)
+{
+    unsigned long long post = 0;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> g(waitingMutex);
+        waitingPoints.emplace_back(batch, std::move(call));
+        first = !batchPosted;
+        batchPosted = true;
+        post = batch;
+    }
+    if (first)
+        PostToInterfaceThreadWithin(kDataReplotGapMs, [post] { plotBatch(post); });
+}
+
+void PostChartCall(std::function<void()> call)
+{
+    unsigned long long upTo = 0;
+    {
+        std::lock_guard<std::mutex> g(waitingMutex);
+        upTo = batch++;
+        batchPosted = false;
+        callsWaiting.insert(upTo);
+    }
+    PostToInterfaceThread([place = std::make_shared<CallPlace>(upTo), call = std::move(call)] {
+        plotWaiting(place->upTo);
+        call();
+    });
+}
+
+void TakePostedPoints(void)
+{
+    unsigned long long upTo = ~0ULL;
+    {
+        std::lock_guard<std::mutex> g(waitingMutex);
+        if (!callsWaiting.empty())
+            upTo = *callsWaiting.begin();
+    }
+    plotWaiting(upTo);
+}
+
 // ---- calls addressed by widget ------------------------------------------------
 
 namespace {
-// Runs a call on the chart now on the interface thread, or posts it there.
+// Runs a call on the chart now on the interface thread, or posts it there
+// (points to wait for the next redraw).
 template <class F>
-int onChart(StripChartWidget *chart, F call)
+int onChart(StripChartWidget *chart, F call, bool points = false)
 {
     if (!chart)
         return UIE_INVALID_CONTROL;
-    if (OnInterfaceThread())
+    if (OnInterfaceThread()) {
+        TakePostedPoints();
         return call(chart);
+    }
     QPointer<StripChartWidget> guard(chart);
-    PostToInterfaceThread([guard, call]() mutable {
+    auto run = [guard, call]() mutable {
         if (guard)
             call(guard.data());
-    });
+    };
+    if (points)
+        PostPoints(std::move(run));
+    else
+        PostChartCall(std::move(run));
     return 0;
 }
 
@@ -681,10 +844,13 @@ int PlotStripChart(StripChartWidget *chart, const void *array, int numberOfPoint
         return UIE_INVALID_VALUE;
     if (values.empty())
         return 0;
-    return onChart(chart, [values = std::move(values)](StripChartWidget *c) {
-        c->plot(values);
-        return 0;
-    });
+    return onChart(
+        chart,
+        [values = std::move(values)](StripChartWidget *c) {
+            c->plot(values);
+            return 0;
+        },
+        true);
 }
 
 int ClearStripChart(StripChartWidget *chart)

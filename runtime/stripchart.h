@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class QCustomPlot;
@@ -63,6 +64,10 @@ enum {
     ATTR_TRACE_VISIBLE = 521,      // int (trace attribute)
     ATTR_TRACE_THICKNESS = 522,    // int pixels (trace attribute)
 };
+
+// New points redraw a chart at most once in this many milliseconds; points
+// plotted from other threads reach it within as long.
+constexpr int StripChartPointsWaitMs = 1000;
 
 class StripChartWidget : public QWidget {
     Q_OBJECT
@@ -206,6 +211,15 @@ bool ReadStripChartValues(const void *array, int numberOfPoints, int startingInd
 // Draws a chart into target on painter, scaled to fill it (printing).
 // Interface thread only.
 void RenderStripChart(QWidget *chart, QPainter &painter, const QRect &target);
+
+// The calls' hand-over from other threads (the calls by panel and control
+// use it too). PostPoints queues a plot call to run by the next redraw;
+// PostChartCall posts any other call to run after the points posted before
+// it; TakePostedPoints (interface thread) plots all that wait, as every
+// call made on the interface thread does first.
+void PostPoints(std::function<void()> call);
+void PostChartCall(std::function<void()> call);
+void TakePostedPoints(void);
 
 // ---- The calls, addressed by panel and control ------------------------------
 // They find the chart through the panel layer; a control that is not a strip

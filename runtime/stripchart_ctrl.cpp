@@ -26,19 +26,25 @@ StripChartWidget *findChart(int panel, int control, int *error)
 
 // On the interface thread: now, with the real result. Elsewhere: posted
 // (the panel layer's widgets live on the interface thread), result 0.
+// Points may wait for the chart's next redraw (see the calls by widget).
 template <class F>
-int onControl(int panel, int control, F call)
+int onControl(int panel, int control, F call, bool points = false)
 {
     if (OnInterfaceThread()) {
+        TakePostedPoints();
         int error = 0;
         StripChartWidget *chart = findChart(panel, control, &error);
         return chart ? call(chart) : error;
     }
-    PostToInterfaceThread([panel, control, call = std::move(call)]() mutable {
+    auto run = [panel, control, call = std::move(call)]() mutable {
         int error = 0;
         if (StripChartWidget *chart = findChart(panel, control, &error))
             call(chart);
-    });
+    };
+    if (points)
+        PostPoints(std::move(run));
+    else
+        PostChartCall(std::move(run));
     return 0;
 }
 } // namespace
@@ -49,9 +55,12 @@ int PlotStripChart(int panel, int control, const void *array, int numberOfPoints
     std::vector<double> values;
     if (!ReadStripChartValues(array, numberOfPoints, startingIndex, skipCount, dataType, values))
         return UIE_INVALID_VALUE;
-    return onControl(panel, control, [values = std::move(values)](StripChartWidget *c) {
-        return PlotStripChart(c, values.data(), int(values.size()), 0, 0, VAL_DOUBLE);
-    });
+    return onControl(
+        panel, control,
+        [values = std::move(values)](StripChartWidget *c) {
+            return PlotStripChart(c, values.data(), int(values.size()), 0, 0, VAL_DOUBLE);
+        },
+        true);
 }
 
 int ClearStripChart(int panel, int control)

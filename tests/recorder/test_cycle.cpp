@@ -452,8 +452,9 @@ TEST_F(CycleThreads, RequestsRepliesAndPlotsRunOnTheirOwnThreads)
     // About ten plots a second, with the readings of the moment.
     StripChartWidget *c1 = chartOf(PANEL_CHART1);
     ASSERT_NE(c1, nullptr);
+    // The last points reach the charts with their next redraw.
+    EXPECT_TRUE(PumpUntil([&] { return c1->plotCount() == comMgr.plotCount.load(); }, 2.0));
     EXPECT_GE(c1->plotCount(), 60);
-    EXPECT_EQ(c1->plotCount(), comMgr.plotCount.load());
     EXPECT_DOUBLE_EQ(c1->traceData(1).back().second, 24.0);
     EXPECT_DOUBLE_EQ(c1->traceData(3).back().second, 23.0);
     EXPECT_DOUBLE_EQ(chartOf(PANEL_CHART2)->traceData(1).back().second, 45.5);

@@ -138,6 +138,33 @@ TEST(PostedCalls, ProcessSystemEventsInsideAPostedCallRunsTheCallsBehindIt)
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+// A call that may wait runs when its time is up, or with the first call
+// posted after it, in its place; inside a blocking wait it waits too.
+TEST(PostedCalls, ACallThatMayWaitRunsByItsTimeOrWithALaterCall)
+{
+    std::vector<int> order;
+    std::thread([&] { PostToInterfaceThreadWithin(400, [&] { order.push_back(1); }); }).join();
+    PumpFor(0.2);
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 1; }, 2.0));
+
+    std::thread([&] {
+        PostToInterfaceThreadWithin(60000, [&] { order.push_back(2); });
+        PostToInterfaceThread([&] { order.push_back(3); });
+    }).join();
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }, 2.0));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PostToInterfaceThreadWithin(10, [&] { order.push_back(4); });
+    });
+    Delay(0.5);
+    other.join();
+    EXPECT_EQ(order.size(), 3u);  // not inside the wait
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 4; }, 2.0));
+}
+
 TEST(PostedCalls, ADroppedTokenHoldsUpNoLaterCall)
 {
     std::vector<int> order;

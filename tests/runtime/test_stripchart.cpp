@@ -281,6 +281,36 @@ TEST(StripChartThreads, PointsFromTheTimerThreadArriveInOrder)
     }
 }
 
+// The timer thread's points wait for the next redraw and arrive together;
+// a call on the interface thread finds the points posted before it already
+// plotted, so a clear there is never followed by older points.
+TEST(StripChartThreads, TimerThreadPointsArriveTogetherBeforeLaterCalls)
+{
+    auto chart = makeChart();
+    StripChartWidget *c = chart.get();
+    chart->show();
+    PumpFor(0.1);
+    auto plotFromTimer = [c](int n) {
+        std::thread([c, n] {
+            for (int i = 0; i < n; ++i) {
+                const float v[3] = {float(i), 10, 30};
+                PlotStripChart(c, v, 3, 0, 0, VAL_FLOAT);
+            }
+        }).join();
+    };
+    plotFromTimer(20);
+    PumpFor(0.3);
+    EXPECT_EQ(c->plotCount(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return c->plotCount() == 20; }, 3));
+
+    plotFromTimer(5);
+    ASSERT_EQ(ClearStripChart(c), 0);
+    EXPECT_EQ(c->plotCount(), 0);
+    PumpFor(1.3);
+    EXPECT_EQ(c->plotCount(), 0);
+    EXPECT_TRUE(c->traceData(1).empty());
+}
+
 // ---- through the panel layer ---------------------------------------------------
 namespace {
 enum { CHARTP = 1, CHARTP_CHART = 2, CHARTP_LED = 3 };
@@ -346,7 +376,7 @@ TEST(StripChartPanelThreads, CallsAddressedByPanelAndControl)
         }
     });
     timer.join();
-    ASSERT_TRUE(PumpUntil([&] { return chart->plotCount() == 100; }, 5));
+    ASSERT_TRUE(PumpUntil([&] { return chart->plotCount() == 100; }, 5)) << chart->plotCount();
     auto data = chart->traceData(1);
     ASSERT_EQ(data.size(), 100u);
     for (int i = 0; i < 100; ++i)
