@@ -5,8 +5,9 @@
 // the event loop for a while; the interface thread's CPU time over that
 // while, less that of the same loop without the banner, is the banner's
 // share. Everything the banner does runs on the interface thread. The note
-// gives the floor beside it: the same idle events to a callback that does
-// nothing, which is what waking the thread 40 times a second costs here.
+// gives the floors beside it: the same idle events to a callback that does
+// nothing, which is what waking the event loop 40 times a second costs here,
+// and a bare thread sleeping 25 ms at a time, what any wake-up costs.
 #include "bench_report.h"
 
 #include "idle.h"
@@ -16,14 +17,34 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr double BANNER_GOAL_PERCENT = 0.1;
 
 int idleOnly(int, int, int, void *, int, int) { return 0; }
+
+double threadSeconds();
+
+// What waking a bare thread 40 times a second costs on this machine, with
+// no event loop at all: the floor under any scroller that moves a pixel
+// every 25 ms.
+double sleepLoopSeconds(double seconds)
+{
+    double used = 0;
+    std::thread([&] {
+        const double t0 = threadSeconds();
+        const int n = static_cast<int>(seconds * 40);
+        for (int i = 0; i < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        used = threadSeconds() - t0;
+    }).join();
+    return used;
+}
 
 double threadSeconds()
 {
@@ -64,6 +85,7 @@ void BenchBanner(BenchReport &report, double seconds)
     InstallMainCallback(idleOnly, nullptr, 1);
     const double woken = loopSeconds(seconds);
     InstallMainCallback(nullptr, nullptr, 0);
+    const double bare = sleepLoopSeconds(seconds);
     const bool shown = ShowTitleBanner(main) == 1;
     const long long events0 = IdleEventCount();
     const double scrolling = loopSeconds(seconds);
@@ -79,5 +101,6 @@ void BenchBanner(BenchReport &report, double seconds)
                    std::to_string(scrolling * 1000 / seconds).substr(0, 5) + " ms/s scrolling, " +
                    std::to_string(woken * 1000 / seconds).substr(0, 5) +
                    " ms/s for idle events alone, " + std::to_string(idle * 1000 / seconds).substr(0, 5) +
-                   " ms/s without either");
+                   " ms/s without either; a bare thread waking as often takes " +
+                   std::to_string(bare * 1000 / seconds).substr(0, 5) + " ms/s");
 }

@@ -744,8 +744,29 @@ void PostPoints(std::function<void()> call)
         batchPosted = true;
         post = batch;
     }
-    if (first)
-        PostToInterfaceThreadWithin(kDataReplotGapMs, [post] { plotBatch(post); });
+    if (!first)
+        return;
+    // A call dropped unrun (the run-time closing) leaves the next points
+    // to post again.
+    struct BatchCall {
+        unsigned long long which;
+        bool ran = false;
+        explicit BatchCall(unsigned long long w) : which(w) {}
+        BatchCall(const BatchCall &) = delete;
+        BatchCall &operator=(const BatchCall &) = delete;
+        ~BatchCall()
+        {
+            if (ran)
+                return;
+            std::lock_guard<std::mutex> g(waitingMutex);
+            if (which == batch)
+                batchPosted = false;
+        }
+    };
+    PostToInterfaceThreadWithin(kDataReplotGapMs, [call = std::make_shared<BatchCall>(post)] {
+        call->ran = true;
+        plotBatch(call->which);
+    });
 }
 
 void PostChartCall(std::function<void()> call)

@@ -78,6 +78,37 @@ TEST_F(UiTest, ValuesRoundTripInTheirDataTypes)
     EXPECT_TRUE(rec().events.empty()) << "a value set by the program raised a callback";
 }
 
+// A readout, a text and a lamp are painted at once when what they show
+// changes (the program may block right after), and not again for a value
+// that shows the same.
+TEST_F(UiTest, ValuesRepaintOnlyWhenWhatTheyShowChanges)
+{
+    DisplayPanel(panel);
+    PumpFor(0.1);
+    struct PaintCount : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    auto paintsOf = [&](int control, auto set) {
+        PaintCount count;
+        ControlWidget(panel, control)->installEventFilter(&count);
+        set();
+        ControlWidget(panel, control)->removeEventFilter(&count);
+        return count.n;
+    };
+    EXPECT_GE(paintsOf(PANEL_NUM, [&] { SetCtrlVal(panel, PANEL_NUM, 31.0); }), 1);
+    EXPECT_EQ(paintsOf(PANEL_NUM, [&] { SetCtrlVal(panel, PANEL_NUM, 31.04); }), 0);  // shows 31.0
+    EXPECT_GE(paintsOf(PANEL_MSG, [&] { SetCtrlVal(panel, PANEL_MSG, "ON"); }), 1);
+    EXPECT_EQ(paintsOf(PANEL_MSG, [&] { SetCtrlVal(panel, PANEL_MSG, "ON"); }), 0);
+    EXPECT_GE(paintsOf(PANEL_LED, [&] { SetCtrlVal(panel, PANEL_LED, 1); }), 1);
+    EXPECT_EQ(paintsOf(PANEL_LED, [&] { SetCtrlVal(panel, PANEL_LED, 1); }), 0);
+    EXPECT_GE(paintsOf(PANEL_LED, [&] { SetCtrlVal(panel, PANEL_LED, 0); }), 1);
+}
+
 TEST_F(UiTest, AttributesReachTheWidgets)
 {
     auto *go = qobject_cast<QPushButton *>(ControlWidget(panel, PANEL_GO));
