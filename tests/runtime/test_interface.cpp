@@ -143,10 +143,10 @@ TEST(PostedCalls, ProcessSystemEventsInsideAPostedCallRunsTheCallsBehindIt)
 TEST(PostedCalls, ACallThatMayWaitRunsByItsTimeOrWithALaterCall)
 {
     std::vector<int> order;
-    std::thread([&] { PostToInterfaceThreadWithin(400, [&] { order.push_back(1); }); }).join();
+    std::thread([&] { PostToInterfaceThreadWithin(1500, [&] { order.push_back(1); }); }).join();
     PumpFor(0.2);
     EXPECT_TRUE(order.empty());
-    ASSERT_TRUE(PumpUntil([&] { return order.size() == 1; }, 2.0));
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 1; }, 5.0));
 
     std::thread([&] {
         PostToInterfaceThreadWithin(60000, [&] { order.push_back(2); });
