@@ -28,7 +28,12 @@ constexpr double BANNER_GOAL_PERCENT = 0.1;
 
 int idleOnly(int, int, int, void *, int, int) { return 0; }
 
-double threadSeconds();
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 // What waking a bare thread 40 times a second costs on this machine, with
 // no event loop at all: the floor under any scroller that moves a pixel
@@ -44,13 +49,6 @@ double sleepLoopSeconds(double seconds)
         used = threadSeconds() - t0;
     }).join();
     return used;
-}
-
-double threadSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // The interface thread's CPU seconds over `seconds` of the event loop.

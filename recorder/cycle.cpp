@@ -13,7 +13,6 @@
 #include "device_record.h"
 #include "edition.h"
 #include "identify.h"
-#include "interface.h"
 #include "locks.h"
 #include "monitor.h"
 #include "stripchart.h"

@@ -705,14 +705,13 @@ void applyValue(int panel, int ctrl)
         break;
     // A readout, text or lamp is repainted only when what it shows changed.
     case Kind::Numeric:
-        if (auto *d = qobject_cast<QDoubleSpinBox *>(w)) {
-            const QString shown = d->text();
-            d->setValue(c->dval);
-            paint = d->text() != shown;
-        } else if (auto *s = qobject_cast<QSpinBox *>(w)) {
-            const QString shown = s->text();
-            s->setValue(c->ival);
-            paint = s->text() != shown;
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(w)) {
+            const QString shown = box->text();
+            if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
+                d->setValue(c->dval);
+            else if (auto *s = qobject_cast<QSpinBox *>(w))
+                s->setValue(c->ival);
+            paint = box->text() != shown;
         }
         break;
     case Kind::String:

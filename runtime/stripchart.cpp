@@ -722,55 +722,45 @@ void plotWaiting(unsigned long long upTo)
     }
 }
 
-void plotBatch(unsigned long long which)
-{
+// The call a batch posts. It lets the points after it post again as soon as
+// it starts, and so does a call dropped unrun (the run-time closing).
+struct BatchCall {
+    unsigned long long which;
+    bool released = false;
+    explicit BatchCall(unsigned long long w) : which(w) {}
+    BatchCall(const BatchCall &) = delete;
+    BatchCall &operator=(const BatchCall &) = delete;
+    ~BatchCall() { release(); }
+    void release()
     {
+        if (released)
+            return;
+        released = true;
         std::lock_guard<std::mutex> g(waitingMutex);
         if (which == batch)
-            batchPosted = false;  // points after this call post again
+            batchPosted = false;
     }
-    plotWaiting(which);
-}
+};
 } // namespace
 
-void PostPoints(std::function<void()> call)
+void PostChartCall(std::function<void()> call, bool points)
 {
-    unsigned long long post = 0;
-    bool first = false;
-    {
-        std::lock_guard<std::mutex> g(waitingMutex);
-        waitingPoints.emplace_back(batch, std::move(call));
-        first = !batchPosted;
-        batchPosted = true;
-        post = batch;
-    }
-    if (!first)
-        return;
-    // A call dropped unrun (the run-time closing) leaves the next points
-    // to post again.
-    struct BatchCall {
-        unsigned long long which;
-        bool ran = false;
-        explicit BatchCall(unsigned long long w) : which(w) {}
-        BatchCall(const BatchCall &) = delete;
-        BatchCall &operator=(const BatchCall &) = delete;
-        ~BatchCall()
+    if (points) {
+        unsigned long long which = 0;
         {
-            if (ran)
-                return;
             std::lock_guard<std::mutex> g(waitingMutex);
-            if (which == batch)
-                batchPosted = false;
+            waitingPoints.emplace_back(batch, std::move(call));
+            if (batchPosted)
+                return;
+            batchPosted = true;
+            which = batch;
         }
-    };
-    PostToInterfaceThreadWithin(kDataReplotGapMs, [call = std::make_shared<BatchCall>(post)] {
-        call->ran = true;
-        plotBatch(call->which);
-    });
-}
-
-void PostChartCall(std::function<void()> call)
-{
+        PostToInterfaceThreadWithin(kDataReplotGapMs, [call = std::make_shared<BatchCall>(which)] {
+            call->release();
+            plotWaiting(call->which);
+        });
+        return;
+    }
     unsigned long long upTo = 0;
     {
         std::lock_guard<std::mutex> g(waitingMutex);
@@ -814,10 +804,7 @@ int onChart(StripChartWidget *chart, F call, bool points = false)
         if (guard)
             call(guard.data());
     };
-    if (points)
-        PostPoints(std::move(run));
-    else
-        PostChartCall(std::move(run));
+    PostChartCall(std::move(run), points);
     return 0;
 }
 

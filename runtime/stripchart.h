@@ -213,12 +213,11 @@ bool ReadStripChartValues(const void *array, int numberOfPoints, int startingInd
 void RenderStripChart(QWidget *chart, QPainter &painter, const QRect &target);
 
 // The calls' hand-over from other threads (the calls by panel and control
-// use it too). PostPoints queues a plot call to run by the next redraw;
-// PostChartCall posts any other call to run after the points posted before
-// it; TakePostedPoints (interface thread) plots all that wait, as every
-// call made on the interface thread does first.
-void PostPoints(std::function<void()> call);
-void PostChartCall(std::function<void()> call);
+// use it too). PostChartCall queues a call that only plots points
+// (points = true) to run by the next redraw, and posts any other call to run
+// after the points posted before it; TakePostedPoints (interface thread)
+// plots all that wait, as every call made on the interface thread does first.
+void PostChartCall(std::function<void()> call, bool points);
 void TakePostedPoints(void);
 
 // ---- The calls, addressed by panel and control ------------------------------

@@ -41,10 +41,7 @@ int onControl(int panel, int control, F call, bool points = false)
         if (StripChartWidget *chart = findChart(panel, control, &error))
             call(chart);
     };
-    if (points)
-        PostPoints(std::move(run));
-    else
-        PostChartCall(std::move(run));
+    PostChartCall(std::move(run), points);
     return 0;
 }
 } // namespace
