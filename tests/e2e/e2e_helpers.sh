@@ -6,7 +6,9 @@
 # report. A script may set E2E_PROGRAM (the work folder's name and the
 # program started), E2E_COM (default 3) and E2E_TITLE (the main window's
 # title) before, and define e2e_cleanup for clean-up of its own (run at exit
-# once the programs are stopped).
+# once the programs are stopped). With E2E_WINDOW_MANAGER=openbox in the
+# environment the script runs under a window manager (start_window_manager
+# below), else under the bare X server.
 set -u
 BIN=$(cd "${1:?usage: $0 <bin dir>}" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/${E2E_PROGRAM:-zelkfosk}-e2e-XXXXXX")
@@ -17,6 +19,7 @@ unset QT_QPA_PLATFORM KORVO_UI_DIR
 COM=${E2E_COM:-3}
 SIM_PID=""
 APP_PID=""
+WM_PID=""
 failures=0
 
 cleanup() {
@@ -27,6 +30,7 @@ cleanup() {
     [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null
     [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null
     if declare -F e2e_cleanup >/dev/null; then e2e_cleanup; fi
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     wait 2>/dev/null
     if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then
         rm -rf "$WORK"
@@ -48,6 +52,14 @@ wait_for() {
         [ $SECONDS -ge $end ] && return 1
         sleep 0.2
     done
+}
+# Starts openbox on $DISPLAY, without a session manager, and waits until it
+# manages the screen (it then answers wmctrl); the clean-up ends it.
+start_window_manager() {
+    command -v openbox >/dev/null || { fail "openbox is not installed"; return 1; }
+    openbox --sm-disable > wm.log 2>&1 < /dev/null &
+    WM_PID=$!
+    wait_for 10 wmctrl -m || { fail "the window manager did not start"; return 1; }
 }
 window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
@@ -179,3 +191,8 @@ finish() {
     exit 0
 }
 
+case "${E2E_WINDOW_MANAGER:-}" in
+"") ;;
+openbox) start_window_manager ;;
+*) fail "unknown window manager \"$E2E_WINDOW_MANAGER\" (E2E_WINDOW_MANAGER: openbox or empty)" ;;
+esac
