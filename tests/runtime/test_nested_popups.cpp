@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -203,7 +204,7 @@ TEST_P(NestedPopup, WindowBelowTakesClicksAndTypingAgain)
 
     clickOn(ControlWidget(below, PANEL_GO));
     if (nestedPanel > 0) {
-        QWidget *popupWindow = PanelWidget(nestedPanel);
+        QPointer<QWidget> popupWindow = PanelWidget(nestedPanel);
         ASSERT_TRUE(popupWindow && popupWindow->isVisible());
         // Below it the window takes nothing meanwhile.
         typeInto(field, "31");
@@ -211,7 +212,7 @@ TEST_P(NestedPopup, WindowBelowTakesClicksAndTypingAgain)
         EXPECT_EQ(value, 25);
         PumpFor(0.3);
         clickOn(ControlWidget(nestedPanel, POPUP_OK));
-        EXPECT_FALSE(popupWindow->isVisible());
+        EXPECT_TRUE(!popupWindow || !popupWindow->isVisible());
         if (nested != Nested::PanelDiscarded)
             DiscardPanel(nestedPanel);
         nestedPanel = 0;
