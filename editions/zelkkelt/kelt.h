@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace kelt {
 
@@ -51,11 +52,14 @@ struct InputItem {
     int code;
 };
 std::array<InputItem, 3> InputItems(int reportedType, int &count);
-// A register's value text as a signed decimal integer: false when the text
-// is not one whole number.
+// A register's value text as a signed decimal integer (WireInteger): false
+// when the text is not one whole number within the range of int.
 bool DecimalValue(const char *text, int &out);
-// A reply's value text as a number: false when no number begins it.
-bool ReadingValue(const std::string &text, double &out);
+// Whether an input type code is one the input list has an item for (0 to 4).
+bool InputTypeKnown(int code);
+// A reply's value text as a reading (WireFloat): false when the text is not
+// one decimal number within the range of float.
+bool ReadingValue(std::string_view text, double &out);
 
 // ---- The program's versions of core functions -------------------------------
 

@@ -174,7 +174,10 @@ bool OffsetFromReply(void)
     const int cr = FindInRx('\r', 0, REPLY_SPAN);
     if (cr < 0)
         return false;
-    offsetHundredths = Low16(RxNumber(0, cr));
+    const std::optional<double> v = RxNumber(0, cr);
+    if (!v)
+        return false;
+    offsetHundredths = Low16(*v);
     std::snprintf(phRecord.phOffsetText.data(), phRecord.phOffsetText.size(), "%.2f", offsetHundredths / 100.0);
     return true;
 }
