@@ -12,7 +12,11 @@
 #include "monitor.h"
 #include "service.h"
 
+#include "odd_numbers.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -153,6 +157,61 @@ TEST_F(KeltWire, UnreadableRegistersWarnKeepTheirValuesAndTheHandshakeGoesOn)
     EXPECT_FLOAT_EQ(comMgr.lal, -100.0f);
     EXPECT_EQ(comMgr.highAlarmEnable, 1);
     EXPECT_EQ(comMgr.state.load(), STATE_IDLE);
+}
+
+TEST_F(KeltWire, AnInputTypeWithoutAListItemIsAFailedRead)
+{
+    kelt::FillInputList(1);
+    kelt::keltMgr.inputType = 1;
+    unit().setReadAnswer(10, ";7\r");
+    ASSERT_EQ(FindUnit(), 1);
+    EXPECT_EQ(countLines(HIST_WARN, "Could not read input type settings!"), 1);
+    EXPECT_EQ(kelt::keltMgr.inputType, 1);
+    EXPECT_EQ(listItems(genTab, GENTAB_INPUT), (std::vector<std::string>{"0 - 1v=1", "0 - 5v=0", "0 - 10v=2"}));
+}
+
+// Texts that strtod takes for numbers but are none, as the units send them:
+// the reading fails, and nothing that is not finite reaches the record.
+TEST_F(KeltWire, QueryUnitTakesNoReadingThatIsNoNumber)
+{
+    for (const char *text : {"nan", "inf", "-inf", "1e39", "0x10", "1e3"}) {
+        SCOPED_TRACE(text);
+        comMgr.temperature = 50.0f;
+        comMgr.state = STATE_IDLE;
+        comMgr.reopenPort = 0;
+        unit().setReadingText(1, std::string(text));
+        EXPECT_EQ(QueryUnit(), 0);
+        EXPECT_FLOAT_EQ(comMgr.temperature, 50.0f);
+    }
+    unit().setReadingText(1, std::nullopt);
+}
+
+// Every row of the table as a monitoring reply of either channel: a number
+// within the range of float is the reading, anything else leaves both
+// readings and the request as they were.
+TEST_F(KeltWire, OddValueTextsInTheReplyHandler)
+{
+    comMgr.state = STATE_MONITORING;
+    for (const OddNumber &row : OddNumbers()) {
+        if (row.text.size() > 48)
+            continue;  // the carriage return would lie beyond the 50 bytes
+        SCOPED_TRACE(Shown(row.text));
+        for (int request : {REQ_TEMPERATURE, REQ_HUMIDITY}) {
+            comMgr.temperature = 11.0f;
+            comMgr.humidity = 22.0f;
+            type = request;
+            const std::string line = ";" + row.text + "\r";
+            MsgRx.fill(static_cast<char>(0xFF));
+            std::memcpy(MsgRx.data(), line.data(), line.size());
+            kelt::ProcessComCallback();
+            const std::optional<float> v = OddFloat(row);
+            float &field = request == REQ_TEMPERATURE ? comMgr.temperature : comMgr.humidity;
+            EXPECT_FLOAT_EQ(field, v ? *v : (request == REQ_TEMPERATURE ? 11.0f : 22.0f));
+            EXPECT_TRUE(std::isfinite(comMgr.temperature) && std::isfinite(comMgr.humidity));
+            EXPECT_EQ(type.load() != request, v.has_value());
+        }
+    }
+    comMgr.state = STATE_IDLE;
 }
 
 TEST_F(KeltWire, QueryUnitShowsEngineeringValuesAndRefusesAReplyWithoutANumber)
