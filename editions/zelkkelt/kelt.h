@@ -10,6 +10,8 @@
 #include "edition.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -92,6 +94,12 @@ void ShowProgramPanels(void);
 void PasswordAccepted(void);
 void GetStartUpParms(void);
 void SaveStartUpParms(void);
+// What the process limits (whole tenths, none: unreadable) and the unit
+// texts (none: unreadable; 30 characters or more keep the field) of a whole
+// settings key make of the record; a channel whose limits make no range
+// keeps the record's range. False when a range was kept so.
+bool TakeKeyValues(KeltRecord &record, const std::array<std::optional<std::int32_t>, 4> &tenths,
+                   const std::array<std::optional<std::string_view>, 2> &units);
 
 // The settings dialog.
 void ChangeUnits1(const char *text);
