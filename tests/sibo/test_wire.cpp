@@ -63,6 +63,7 @@ TEST_F(SiboTest, QueryReadsPhThenTemperatureHalfASecondApart)
     const double t0 = unitsim::steadySeconds();
     ASSERT_EQ(QueryUnit(), 1);
     EXPECT_GE(unitsim::steadySeconds() - t0, 0.5);
+    EXPECT_LT(unitsim::steadySeconds() - t0, 0.95) << "one pause only";
     EXPECT_EQ(wire(), (std::vector<std::string>{"at", "ah"}));
     EXPECT_FLOAT_EQ(comMgr.temperature, 7.05f);
     EXPECT_FLOAT_EQ(comMgr.humidity, 25.3f);
@@ -191,6 +192,7 @@ TEST_F(SiboTest, CalibrationStoresTheChannelItWasSetOnAndResetsTheOffset)
     const double t0 = unitsim::steadySeconds();
     commit(scaleTab, SCALETAB_CALSAVE);
     EXPECT_GE(unitsim::steadySeconds() - t0, 1.0) << "0.5 s before \"ofd\" and before \"ofc\"";
+    EXPECT_LT(unitsim::steadySeconds() - t0, 1.45) << "no pause beyond those two";
     EXPECT_EQ(wire(), (std::vector<std::string>{"i2c", "ofd", "ofc"}));
     EXPECT_EQ(lastPopup(), "Settings|Calibration saved successfully.");
     EXPECT_EQ(text(scaleTab, SCALETAB_OFFSETTEXT), "0.00");

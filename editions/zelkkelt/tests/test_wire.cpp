@@ -111,12 +111,15 @@ TEST_F(KeltWire, HandshakeReadsTheInputTypeAndSetpointsUndividedAtItsPace)
         }
         line.push_back(static_cast<char>(b.byte));
         if (line == "ma") {
+            // One pause, not two: a second one would pass 1.0 s.
             EXPECT_GE(b.time - lineEnd, 0.5) << "read " << paced;
+            EXPECT_LT(b.time - lineEnd, 0.95) << "read " << paced;
             ++paced;
         }
     }
     EXPECT_EQ(paced, 11);
     EXPECT_GE(lineEnd - first, 5.5);
+    EXPECT_LT(lineEnd - first, 10.0);
 
     EXPECT_EQ(kelt::keltMgr.inputType, 3);
     EXPECT_EQ(listItems(genTab, GENTAB_INPUT), (std::vector<std::string>{"0 - 20mA=4", "4 - 20mA=3"}));
@@ -224,6 +227,19 @@ TEST_F(KeltWire, QueryUnitShowsEngineeringValuesAndRefusesAReplyWithoutANumber)
     comMgr.state = STATE_IDLE;
     ASSERT_EQ(QueryUnit(), 1);
     EXPECT_EQ(sim.commands(), (std::vector<std::string>{"at", "ah"}));
+    // Half a second between the reply to "at" and the "ah".
+    {
+        double atEnd = -1, ahStart = -1;
+        for (const unitsim::RxByte &b : sim.received()) {
+            if (b.byte == '\r' && atEnd < 0)
+                atEnd = b.time;
+            else if (atEnd >= 0 && ahStart < 0)
+                ahStart = b.time;
+        }
+        ASSERT_GE(ahStart, 0);
+        EXPECT_GE(ahStart - atEnd, 0.5);
+        EXPECT_LT(ahStart - atEnd, 0.95);
+    }
     EXPECT_FLOAT_EQ(comMgr.temperature, 50.0f);
     EXPECT_FLOAT_EQ(comMgr.humidity, 45.5f);
     EXPECT_DOUBLE_EQ(value<double>(mainPanel, PANEL_TEMP), 12.0);
