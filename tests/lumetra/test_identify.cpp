@@ -162,6 +162,47 @@ TEST_F(LumetraTest, AReadingWithoutAReplyKeepsTheReadouts)
     EXPECT_EQ(popups.count(), 0u);
 }
 
+// The identification's '%' frame: its start within the first 50 bytes, a
+// carriage return within 300. A start too late or a body too long is the
+// reader's -305 popup, then the warning; a body whose carriage return never
+// comes is the time-out's popup, and the body read so far is still parsed.
+// Each reader popup has its one ERR line.
+TEST_F(LumetraTest, TheIdentificationFrameStartsWithin50BytesAndEndsWithItsCarriageReturn)
+{
+    ASSERT_EQ(OpenTheComport(COM, LUMETRA_BAUD), 0);
+    const std::string warning = "Could not retrieve some or all of the parameters.";
+    const struct {
+        const char *name;
+        unitsim::Faults faults;
+        bool found;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"49 noise bytes", [] { unitsim::Faults f; f.noise = 49; return f; }(), true, {}},
+        {"50 noise bytes", [] { unitsim::Faults f; f.noise = 50; return f; }(), false, {"Error", "Warning"}},
+        {"over-long body", [] { unitsim::Faults f; f.longBody = 300; return f; }(), false, {"Error", "Warning"}},
+        {"no carriage return", [] { unitsim::Faults f; f.dropCr = true; return f; }(), true, {"Error"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFaults("vr", c.faults);
+        popups.clear();
+        clearHist();
+        EXPECT_EQ(FindUnit(), c.found ? 1 : 0);
+        std::vector<std::string> titles;
+        for (const PopupRequest &r : popups.seen())
+            titles.push_back(r.title);
+        EXPECT_EQ(titles, c.titles);
+        if (!c.found)
+            EXPECT_EQ(popupTexts().back(), warning);
+        else
+            EXPECT_EQ(std::string(comMgr.firmwareInfo.data()), "1 TX 900 V2.04");
+        int errs = 0;
+        for (auto &[kind, line] : histLines())
+            errs += kind == HIST_ERR;
+        EXPECT_EQ(errs, c.titles.empty() ? 0 : 1);
+    }
+}
+
 TEST_F(LumetraTest, ASilentUnitAtIdentificationWarnsAfterTheReadersPopup)
 {
     ASSERT_EQ(OpenTheComport(COM, LUMETRA_BAUD), 0);

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <ctime>
 
 namespace {
 
@@ -321,12 +323,54 @@ TEST_F(KeltWire, RunAlternatesReadingsAndRepeatsARequestWithoutAUsableReply)
     }
     EXPECT_GE(repeated, 2);
 
-    // The log: data lines in engineering units, none for the unusable replies.
+    // The log byte for byte: the finished header (the end time's longer
+    // line 4 has pushed lines 1 to 6 25 characters into the padding, which
+    // keeps its last 18 blanks), the heading with both unit texts, then one
+    // data line of today's date and a time of the run per reading pair, in
+    // engineering units, none for the unusable replies.
     std::ifstream in(log, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(bytes.find("     91.0  \t\t\t12.0\r\n"), std::string::npos) << bytes;
-    EXPECT_NE(bytes.find("     180.0  \t\t\t12.0\r\n"), std::string::npos) << bytes;
-    EXPECT_EQ(bytes.find("     0.0  \t"), std::string::npos) << bytes;
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "a line without its line end";
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_GE(lines.size(), 10u) << bytes;
+    char interval[64] = {};
+    GetCtrlValString(mainPanel, PANEL_INTERVAL, interval, sizeof interval);
+    const std::regex time("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}");
+    EXPECT_EQ(lines[0], std::string(43, '-'));
+    EXPECT_EQ(lines[1], "Report: ZELK-KELT Chart Data");
+    EXPECT_EQ(lines[2].substr(0, 18), "Log start time:   ");
+    EXPECT_TRUE(std::regex_match(lines[2].substr(18), time)) << lines[2];
+    EXPECT_EQ(lines[3].substr(0, 18), "Log end time:     ");
+    EXPECT_TRUE(std::regex_match(lines[3].substr(18), time)) << lines[3];
+    EXPECT_EQ(lines[4], std::string("Time Interval:    ") + interval);
+    EXPECT_EQ(lines[5], std::string(43, '-'));
+    EXPECT_EQ(lines[6], std::string(18, ' '));
+    EXPECT_EQ(lines[7], std::string(18, ' ') + "CHANNEL 1(mA)     CHANNEL 2(bar)");
+    EXPECT_EQ(lines[8], " ");
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const std::regex data("([0-9]{1,2})/([0-9]{1,2}) [0-2][0-9]:[0-5][0-9]:[0-5][0-9]     ([0-9.-]+)  \t\t\t([0-9.-]+)");
+    std::vector<std::string> values;
+    for (size_t i = 9; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, data)) << lines[i];
+        EXPECT_EQ(std::stoi(m[1].str()), today.tm_mon + 1);
+        EXPECT_EQ(std::stoi(m[2].str()), today.tm_mday);
+        EXPECT_EQ(m[1].str()[0] == '0' || m[2].str()[0] == '0', false) << "no leading zeros";
+        values.push_back(m[3].str() + "/" + m[4].str());
+    }
+    EXPECT_EQ(values.front(), "91.0/12.0");
+    EXPECT_EQ(values.back(), "180.0/12.0");
+    for (const std::string &v : values)
+        EXPECT_TRUE(v == "91.0/12.0" || v == "180.0/12.0") << v;
 }
 
 TEST_F(KeltWire, ServiceExchangesUseTheProgramsCommands)
