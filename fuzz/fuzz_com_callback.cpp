@@ -2,14 +2,17 @@
 // receive callback fills it: the line's bytes from index 0, 0xFF up to the
 // 300th byte. Checks the request state that follows against the rule of the
 // usable reply (';' in the first 50 bytes, a carriage return within the 50
-// bytes from it, at least five characters between). No panels: the control
-// calls fail harmlessly.
+// bytes from it, at least five characters between, and those a decimal
+// number by reference.h; a humidity within the range of float), and the
+// readings stored against that number. No panels: the control calls fail
+// harmlessly.
 //
 // Input: byte 0 picks the request state (2 temperature, 3 humidity,
 // 4 status) and which alarms are armed; the rest is the line.
 #include "comms.h"
 #include "cycle.h"
 #include "device_record.h"
+#include "reference.h"
 #include "rx_checks.h"
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -41,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     comMgr.hal2 = 80.0f;
     comMgr.lal2 = 20.0f;
     type = request;
+    comMgr.temperature = 11.0f;
+    comMgr.humidity = 22.0f;
+    comMgr.openSensor = 0;
 
     const std::size_t n = std::min<std::size_t>(size - 1, MSG_RX_SIZE);
     MsgRx.fill(static_cast<char>(0xFF));
@@ -52,7 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const int start = find(';', 0, 50);
     const int cr = start < 0 ? -1 : find('\r', start, 50);
-    const bool usable = cr >= 0 && cr - start >= 6;
+    const std::optional<double> v =
+        cr >= 0 && cr - start >= 6
+            ? reference::Number(std::string_view(MsgRx.data() + start + 1, static_cast<size_t>(cr - start - 1)))
+            : std::nullopt;
+    // The integer part's low 16 bits, signed.
+    auto low16 = [](double x) {
+        const int bits = static_cast<int>(std::fmod(std::trunc(x), 65536.0)) & 0xFFFF;
+        return bits >= 32768 ? bits - 65536 : bits;
+    };
+    const bool usable = v && (request != REQ_HUMIDITY || reference::FitsFloat(*v));
+    if (request == REQ_TEMPERATURE)
+        check(comMgr.temperature == (usable ? static_cast<float>(low16(*v)) / 10.0f : 11.0f));
+    if (request == REQ_HUMIDITY)
+        check(comMgr.humidity == (usable ? static_cast<float>(*v) : 22.0f));
+    if (request == REQ_STATUS)
+        check(comMgr.openSensor == (usable && low16(*v) == 0 ? 1 : 0));
     const int next = type.load();
     if (start < 0) {
         check(next == request && StatusCountdown() == countdown);
@@ -71,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(StatusCountdown() >= 1 && StatusCountdown() <= 5);
     // A temperature is a signed 16-bit number of tenths.
     check(std::isfinite(comMgr.temperature) && std::fabs(comMgr.temperature) <= 3276.8f);
+    check(std::isfinite(comMgr.humidity));
     check(comMgr.state.load() == STATE_MONITORING);
     return 0;
 }

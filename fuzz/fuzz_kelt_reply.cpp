@@ -1,44 +1,35 @@
-// The process-signal program's outside input: a reply line in the receive
-// buffer as the receive callback leaves it, or the fourteen values of its
-// settings key. No panels: the control calls fail harmlessly, popups are
-// answered at once.
+// The process-signal program's reply handler of a monitoring run, on a
+// reply line in the receive buffer as the receive callback leaves it. No
+// panels: the control calls fail harmlessly, popups are answered at once.
+// (The fourteen-value settings key has its own target, fuzz_kelt_key.)
 //
-// Input: byte 0 even, a reply line: bit 1 picks the request (channel 1 or
-// 2), the rest is the line. Byte 0 odd, the settings key: four signed 32-bit
-// process limits (little-endian), then two unit texts, each a length byte
-// and that many bytes (taken as printable characters).
+// Input: byte 0 bit 1 picks the request (channel 1 or 2), the rest is the
+// line.
 //
-// Reply: the request moves on, and the reading changes, only for a line with
-// ';' in its first 50 bytes, a carriage return within the 50 bytes from it,
-// and a number at the start of the text between them. Key: whatever it
-// holds, both process ranges are ranges and both unit texts fit their
-// fields; a key whose four limits make two ranges is taken as it is.
+// The reply is usable, by the protocol's words and not by the code under
+// test, when ';' lies in its first 50 bytes, a carriage return within the
+// 50 bytes from it, and the text between them is a decimal number
+// (reference.h) within the range of float. Only then does the request move
+// on and the channel's reading become that number; otherwise nothing
+// changes. No reading is ever anything but finite.
 #include "kelt.h"
 
 #include "comms.h"
 #include "device_record.h"
 #include "popups.h"
-#include "registry.h"
-#include "startup.h"
+#include "reference.h"
+#include "rx_checks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <string_view>
 
 namespace {
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-const char kKey[] = "SOFTWARE\\Korvo\\ZELK Access\\KELT";
+using fuzzcheck::check;
+using fuzzcheck::find;
 
 void setUp()
 {
@@ -46,24 +37,18 @@ void setUp()
     if (done)
         return;
     done = true;
-    std::string dir = (std::filesystem::temp_directory_path() / "kelt-fuzz-XXXXXX").string();
-    if (mkdtemp(dir.data()))
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     SetPopupResponder([](const PopupRequest &) { return PopupAnswer{0, {}}; });
     UseEdition(kelt::KeltEdition());
+    comMgr.logToFile = 0;
 }
 
-int find(char c, int from, int span)
-{
-    const int end = std::min(MSG_RX_SIZE, from + span);
-    for (int i = std::max(from, 0); i < end; ++i)
-        if (MsgRx[static_cast<size_t>(i)] == c)
-            return i;
-    return -1;
-}
+} // namespace
 
-void reply(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    if (size < 1)
+        return 0;
+    setUp();
     const int request = (data[0] & 2) ? REQ_HUMIDITY : REQ_TEMPERATURE;
     comMgr.state = STATE_MONITORING;
     comMgr.temperature = 11.0f;
@@ -76,78 +61,22 @@ void reply(const std::uint8_t *data, std::size_t size)
 
     const int start = find(';', 0, 50);
     const int cr = start < 0 ? -1 : find('\r', start, 50);
-    double v = 0;
-    const bool usable =
-        cr >= 0 && kelt::ReadingValue(std::string(MsgRx.data() + start + 1, static_cast<size_t>(cr - start - 1)), v);
+    std::optional<double> v;
+    if (cr >= 0)
+        v = reference::Number(std::string_view(MsgRx.data() + start + 1, static_cast<size_t>(cr - start - 1)));
+    const bool usable = v && reference::FitsFloat(*v);
 
     kelt::ProcessComCallback();
 
     const int next = type.load();
+    check(std::isfinite(comMgr.temperature) && std::isfinite(comMgr.humidity));
     if (!usable) {
         check(next == request && comMgr.temperature == 11.0f && comMgr.humidity == 22.0f);
     } else if (request == REQ_TEMPERATURE) {
-        check(next == REQ_HUMIDITY && comMgr.humidity == 22.0f);
+        check(next == REQ_HUMIDITY && comMgr.temperature == static_cast<float>(*v) && comMgr.humidity == 22.0f);
     } else {
-        check(next == REQ_TEMPERATURE && comMgr.temperature == 11.0f);
+        check(next == REQ_TEMPERATURE && comMgr.humidity == static_cast<float>(*v) && comMgr.temperature == 11.0f);
     }
     check(comMgr.state.load() == STATE_MONITORING);
-}
-
-void key(const std::uint8_t *data, std::size_t size)
-{
-    std::size_t at = 1;
-    auto byte = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
-    std::uint32_t limits[4];
-    for (std::uint32_t &l : limits) {
-        l = 0;
-        for (int k = 0; k < 4; ++k)
-            l |= static_cast<std::uint32_t>(byte()) << (8 * k);
-    }
-    std::string units[2];
-    for (std::string &u : units) {
-        const std::size_t n = byte();
-        // Printable characters, as a user types them.
-        for (std::size_t k = 0; k < n && at < size; ++k)
-            u.push_back(static_cast<char>(' ' + byte() % 95));
-    }
-
-    std::filesystem::remove(RegistryStorePath());
-    for (const char *name : {"COM", "LOGTF", "CHRTT", "HIST", "SOUND", "MAXIMIZE", "PEN1COLOR", "PEN2COLOR"})
-        RegWriteULong(REGKEY_HKLM, kKey, name, 1, 0);
-    const char *limitNames[4] = {"PROCLOWER", "PROCUPPER", "PROCLOWER2", "PROCUPPER2"};
-    for (int i = 0; i < 4; ++i)
-        RegWriteULong(REGKEY_HKLM, kKey, limitNames[i], limits[i], 0);
-    RegWriteString(REGKEY_HKLM, kKey, "UNIT1", reinterpret_cast<const unsigned char *>(units[0].c_str()));
-    RegWriteString(REGKEY_HKLM, kKey, "UNIT2", reinterpret_cast<const unsigned char *>(units[1].c_str()));
-
-    kelt::keltMgr = kelt::KeltRecord{};
-    GetStartUpParms();
-
-    const kelt::KeltRecord &r = kelt::keltMgr;
-    check(kelt::RangeGood(r.procLower, r.procUpper) && kelt::RangeGood(r.procLower2, r.procUpper2));
-    check(std::isfinite(r.procLower) && std::isfinite(r.procUpper2));
-    for (const auto *field : {&r.unit1, &r.unit2})
-        check(strnlen(field->data(), field->size()) <= kelt::UNIT_TEXT_MAX);
-    auto limit = [&](int i) { return static_cast<float>(static_cast<std::int32_t>(limits[i])) / 10.0f; };
-    if (kelt::RangeGood(limit(0), limit(1)) && kelt::RangeGood(limit(2), limit(3))) {
-        check(r.procLower == limit(0) && r.procUpper == limit(1));
-        check(r.procLower2 == limit(2) && r.procUpper2 == limit(3));
-    }
-    for (int i = 0; i < 2; ++i)
-        if (units[i].size() <= kelt::UNIT_TEXT_MAX)
-            check(units[i] == (i == 0 ? r.unit1 : r.unit2).data());
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
-    if (size < 1)
-        return 0;
-    setUp();
-    if (data[0] & 1)
-        key(data, size);
-    else
-        reply(data, size);
     return 0;
 }

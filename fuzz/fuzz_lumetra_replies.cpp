@@ -1,12 +1,15 @@
 // The wireless units' replies as the configurator parses them ("vr" and
 // "rd"), checked against a plain model: tags in any letter case within the
 // first 50 bytes, the value from one separator after the tag to the first
-// ';' within 50 bytes of the tag, at most 19 characters of it, and the
-// values of both replies in their order.
+// ';' within 50 bytes of the tag, at most 19 characters and a number by
+// reference.h (anything else is a missing value), and the values of both
+// replies in their order. Nothing that is not finite is ever read.
 //
 // Input: byte 0 bit 0 says receiver; the rest is the receive buffer (at
 // most 300 bytes, zero behind).
 #include "tags.h"
+
+#include "reference.h"
 
 #include <cctype>
 #include <cmath>
@@ -44,18 +47,34 @@ std::optional<double> modelValue(const std::string &buf, const std::string &tag)
     const size_t end = at + semi, start = at + tag.size() + 1;
     if (end < start)
         return std::nullopt;
-    std::string text = buf.substr(start, std::min<size_t>(end - start, 19));
-    text = text.substr(0, strnlen(text.c_str(), text.size()));
-    return std::strtod(text.c_str(), nullptr);
+    if (end - start > 19)
+        return std::nullopt;
+    return reference::Number(buf.substr(start, end - start));
+}
+
+// A value as an int of the record: within the range of int.
+std::optional<double> modelInt(const std::string &buf, const std::string &tag)
+{
+    const std::optional<double> v = modelValue(buf, tag);
+    if (!v || std::fabs(*v) >= 2147483648.0)
+        return std::nullopt;
+    return v;
+}
+
+// A value in tenths as a float reading.
+std::optional<double> modelTenths(const std::string &buf, const std::string &tag)
+{
+    const std::optional<double> v = modelValue(buf, tag);
+    if (!v || !reference::FitsFloat(*v / 10))
+        return std::nullopt;
+    return v;
 }
 
 bool same(std::optional<double> a, std::optional<double> b)
 {
     if (a.has_value() != b.has_value())
         return false;
-    if (!a)
-        return true;
-    return (std::isnan(*a) && std::isnan(*b)) || *a == *b;
+    return !a || *a == *b;
 }
 
 } // namespace
@@ -88,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const char *idTags[4] = {"SID", "DID", "CHN", "ITX"};
     for (int i = 0; id.found && i < 4; ++i) {
-        std::optional<double> v = modelValue(buf, idTags[i]);
+        std::optional<double> v = modelInt(buf, idTags[i]);
         if (i < id.read)
             check(v && id.values[static_cast<size_t>(i)] == TruncatedValue(*v));
         else if (i == id.read)
@@ -99,13 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(BandChannels(kind.band).size() == 3);
 
     const Reading r = ParseReading(rx, receiver);
-    const std::optional<double> rh = modelValue(buf, "_RH"), t = modelValue(buf, "T"),
-                                ssi = modelValue(buf, "SSI");
+    const std::optional<double> rh = modelTenths(buf, "_RH"), t = modelTenths(buf, "T"),
+                                ssi = modelInt(buf, "SSI");
     const int want = !rh ? 0 : !t ? 1 : (!receiver || !ssi) ? 2 : 3;
     check(r.read == want);
     check(r.complete == (receiver ? want == 3 : want == 2));
+    check(std::isfinite(r.humidity) && std::isfinite(r.temperature));
     if (r.read >= 1)
-        check(std::isnan(r.humidity) || r.humidity == static_cast<float>(*rh / 10));
+        check(r.humidity == static_cast<float>(*rh / 10));
+    if (r.read >= 2)
+        check(r.temperature == static_cast<float>(*t / 10));
     if (r.read == 3)
         check(r.ssi == TruncatedValue(*ssi));
     (void)SignalReadout(static_cast<std::int8_t>(r.ssi & 0xFF));

@@ -1,13 +1,15 @@
 // The handshake's register reads: the "ma" echo check, the "mo" value text
 // (at most 19 characters before a carriage return in the first 50 bytes) and
-// the conversions of the value texts (StrToInt for the setpoint and alarm
-// bytes, strtod for the unit code).
+// the conversions of the value texts: a byte's value from 0 to 255 for the
+// setpoint and alarm bytes, a decimal number below 256 for the unit code,
+// anything else a failed read (reference.h decides, not the parsers).
 //
 // Input: bytes 0 and 1 give the address, byte 2 how many of the following
 // bytes are the "ma" reply; the rest is the "mo" reply. Each reply lies in a
 // 300-byte buffer with zero bytes behind it, as the framed reader leaves it.
 #include "comms.h"
 #include "identify.h"
+#include "reference.h"
 
 #include <array>
 #include <cmath>
@@ -37,7 +39,7 @@ bool modelValue(const std::array<char, MSG_RX_SIZE> &rx, std::string &text)
 {
     for (int i = 0; i < 50; ++i)
         if (rx[i] == '\r') {
-            if (i > 19)
+            if (i > 19 || std::memchr(rx.data(), '\0', static_cast<size_t>(i)))
                 return false;
             text.assign(rx.data(), static_cast<size_t>(i));
             return true;
@@ -58,9 +60,18 @@ void value(const std::array<char, MSG_RX_SIZE> &rx, int &asInt)
         return;
     }
     check(std::memchr(text, '\0', sizeof text) != nullptr);
-    check(std::string(text, std::strlen(text)) == model.substr(0, model.find('\0')));
-    asInt = RegisterInt(text);
-    (void)RegisterUnitCode(text);
+    check(model.find('\0') == std::string::npos);  // a zero byte inside fails the read
+    check(std::string(text, std::strlen(text)) == model);
+    const std::optional<int> byte = RegisterInt(text);
+    const std::optional<int> want = reference::Byte(model);
+    check(byte == want);
+    asInt = byte.value_or(0);
+    const std::optional<std::uint8_t> unit = RegisterUnitCode(text);
+    const std::optional<double> number = reference::Number(model);
+    const bool unitUsable = number && *number >= 0 && *number < 256;
+    check(unit.has_value() == unitUsable);
+    if (unit)
+        check(*unit == static_cast<int>(*number));
 }
 
 } // namespace
@@ -91,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     value(rxEcho, low);
     for (float divisor : {10.0f, 1.0f}) {
         float sp = SetpointFromBytes(high, low, divisor);
-        check(std::isfinite(sp) && std::fabs(sp) <= 32768.0f);
+        // high x 256 + low, as a signed 16-bit number
+        int word = high * 256 + low;
+        if (word >= 32768)
+            word -= 65536;
+        check(sp == static_cast<float>(word) / divisor);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 // The pH program's replies on a receive buffer filled as the readers fill
 // it (the line's bytes from index 0, 0xFF up to the 300th byte): the reply
 // handler of a run under the program's reading form, the pen-scale reply
-// with its fractional upper pen, and the pH offset reply. No panels: the
-// control calls fail harmlessly.
+// with its fractional upper pen, and the pH offset reply. Whether a value
+// text is a number is decided by reference.h, not by the parsers. No
+// panels: the control calls fail harmlessly.
 //
 // Input: byte 0 picks what is parsed (0 pH request, 1 temperature request,
 // 2 pen scales, 3 offset) and which alarms are armed; the rest is the line.
@@ -12,6 +13,7 @@
 #include "edition.h"
 #include "identify.h"
 #include "sibo.h"
+#include "reference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -58,7 +61,8 @@ void replyHandler(int request, int arms)
     ProcessComCallback();
     const int start = find(';', 0, 50);
     const int cr = start < 0 ? -1 : find('\r', start, 50);
-    const bool usable = cr >= 0 && cr - start >= 6;
+    const bool usable = cr >= 0 && cr - start >= 6 &&
+                        reference::Number(std::string_view(MsgRx.data() + start + 1, static_cast<size_t>(cr - start - 1)));
     const int other = request == REQ_TEMPERATURE ? REQ_HUMIDITY : REQ_TEMPERATURE;
     check(type.load() == (usable ? other : request));  // never a status request
     check(within16(comMgr.temperature, 100.0f) && within16(comMgr.humidity, 10.0f));
@@ -71,6 +75,21 @@ void penScales()
     const int n = ParsePenScales(MsgRx.data(), MSG_RX_SIZE, scales);
     comMgr.upperPenTop = comMgr.upperPenBottom = -1.0f;
     StorePenScales(scales, n);
+    // Fields in order, each before its separator within 50 bytes of its
+    // start, at most 19 characters, a number within the range of int.
+    int want = 0, from = 0;
+    for (; want < 4; ++want) {
+        const int end = find(want < 3 ? ',' : '\r', from, 50);
+        if (end < 0 || end - from > 19)
+            break;
+        const std::optional<double> v =
+            reference::Number(std::string_view(MsgRx.data() + from, static_cast<size_t>(end - from)));
+        if (!v || std::fabs(*v) >= 2147483648.0)
+            break;
+        check(scales[want] == static_cast<int>(std::trunc(*v)));
+        from = end + 1;
+    }
+    check(n == want);
     if (n > 0)
         check(comMgr.upperPenTop == static_cast<double>(scales[0]) / 100.0);
     if (n > 3)
@@ -81,7 +100,10 @@ void offset()
 {
     std::snprintf(sibo::phRecord.phOffsetText.data(), sibo::phRecord.phOffsetText.size(), "%s", "kept");
     const bool ok = sibo::OffsetFromReply();
-    check(ok == (find('\r', 0, 50) >= 0));
+    const int cr = find('\r', 0, 50);
+    const std::optional<double> number =
+        cr < 0 ? std::nullopt : reference::Number(std::string_view(MsgRx.data(), static_cast<size_t>(cr)));
+    check(ok == number.has_value());
     const std::string text = sibo::phRecord.phOffsetText.data();
     if (!ok) {
         check(text == "kept");

@@ -1,5 +1,7 @@
 #include "tags.h"
 
+#include "wire_number.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -49,10 +51,19 @@ std::optional<double> TagValue(const RxBuffer &rx, const char *tag)
     const int end = static_cast<int>(static_cast<const char *>(semi) - rx.data());
     if (end < start)
         return std::nullopt;  // the ';' comes before the value's first character
-    std::array<char, TAG_VALUE_SIZE> value{};
-    const int n = std::min(end - start, TAG_VALUE_SIZE - 1);
-    std::memcpy(value.data(), rx.data() + start, static_cast<size_t>(n));
-    return std::strtod(value.data(), nullptr);
+    // A value text longer than the value buffer holds is no value: cut
+    // down, it would read as another number.
+    if (end - start > TAG_VALUE_SIZE - 1)
+        return std::nullopt;
+    return WireDecimal(std::string_view(rx.data() + start, static_cast<size_t>(end - start)));
+}
+
+std::optional<int> TagInteger(const RxBuffer &rx, const char *tag)
+{
+    const std::optional<double> v = TagValue(rx, tag);
+    if (!v || std::fabs(*v) >= 2147483648.0)
+        return std::nullopt;
+    return TruncatedValue(*v);
 }
 
 int TruncatedValue(double v)
@@ -93,10 +104,10 @@ Identification ParseIdentification(const RxBuffer &rx)
         id.unitText.assign(rx.data(), strnlen(rx.data(), static_cast<size_t>(at - 1)));
     const char *tags[4] = {"SID", "DID", "CHN", "ITX"};
     for (const char *tag : tags) {
-        std::optional<double> v = TagValue(rx, tag);
+        const std::optional<int> v = TagInteger(rx, tag);
         if (!v)
             break;
-        id.values[static_cast<size_t>(id.read++)] = TruncatedValue(*v);
+        id.values[static_cast<size_t>(id.read++)] = *v;
     }
     return id;
 }
@@ -104,19 +115,27 @@ Identification ParseIdentification(const RxBuffer &rx)
 Reading ParseReading(const RxBuffer &rx, bool receiver)
 {
     Reading r;
-    std::optional<double> v = TagValue(rx, "_RH");
+    // Tenths as a float reading; a value beyond the range of float is none.
+    auto tenths = [&](const char *tag) -> std::optional<float> {
+        const std::optional<double> v = TagValue(rx, tag);
+        if (!v || std::fabs(*v / 10) > static_cast<double>(std::numeric_limits<float>::max()))
+            return std::nullopt;
+        return static_cast<float>(*v / 10);
+    };
+    std::optional<float> v = tenths("_RH");
     if (!v)
         return r;
-    r.humidity = static_cast<float>(*v / 10);
+    r.humidity = *v;
     ++r.read;
-    if (!(v = TagValue(rx, "T")))
+    if (!(v = tenths("T")))
         return r;
-    r.temperature = static_cast<float>(*v / 10);
+    r.temperature = *v;
     ++r.read;
     if (receiver) {
-        if (!(v = TagValue(rx, "SSI")))
+        const std::optional<int> ssi = TagInteger(rx, "SSI");
+        if (!ssi)
             return r;
-        r.ssi = TruncatedValue(*v);
+        r.ssi = *ssi;
         ++r.read;
     }
     r.complete = true;

@@ -23,10 +23,13 @@ int FindTag(const RxBuffer &rx, const char *tag);
 
 // The value of a tag: its text begins one separator character after the tag
 // and ends before the first ';' within the 50 bytes that begin at the tag; at
-// most 19 characters of it are read, as a number (strtod). No value when the
-// tag is missing, no ';' follows it, or the ';' comes before the value's
-// first character.
+// most 19 characters, read as a number (WireDecimal). No value when the tag
+// is missing, no ';' follows it, the ';' comes before the value's first
+// character, the text is longer than 19 characters or is no number.
 std::optional<double> TagValue(const RxBuffer &rx, const char *tag);
+// A tag's value truncated toward zero to an int; none when TagValue gives
+// none or the value lies beyond the range of int.
+std::optional<int> TagInteger(const RxBuffer &rx, const char *tag);
 
 // A number of the unit as the record keeps it: truncated toward zero, held
 // within an int.

@@ -19,7 +19,10 @@
 
 #include "../ui/recorder_main_ids.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -119,8 +122,8 @@ int ProcessComCallback(void)
         int from = 0, length = 0;
         switch (type.load()) {
         case REQ_TEMPERATURE:
-            if (ReplyText(start, from, length)) {
-                float t = static_cast<float>(Low16(RxNumber(from, length))) / form.divisor1;
+            if (const std::optional<double> v = ReplyText(start, from, length) ? RxNumber(from, length) : std::nullopt) {
+                float t = static_cast<float>(Low16(*v)) / form.divisor1;
                 {
                     CmtLockGuard lock(lockHandle);
                     comMgr.temperature = t;
@@ -129,10 +132,11 @@ int ProcessComCallback(void)
                 usable = true;
             }
             break;
-        case REQ_HUMIDITY:
-            if (ReplyText(start, from, length)) {
-                const double v = RxNumber(from, length);
-                float h = (form.cutReply2 ? static_cast<float>(Low16(v)) : ToFloat(v)) / form.divisor2;
+        case REQ_HUMIDITY: {
+            const std::optional<double> v = ReplyText(start, from, length) ? RxNumber(from, length) : std::nullopt;
+            // A humidity kept whole must fit a float as well.
+            if (v && (form.cutReply2 || std::fabs(*v) <= std::numeric_limits<float>::max())) {
+                float h = (form.cutReply2 ? static_cast<float>(Low16(*v)) : static_cast<float>(*v)) / form.divisor2;
                 {
                     CmtLockGuard lock(lockHandle);
                     comMgr.humidity = h;
@@ -147,11 +151,12 @@ int ProcessComCallback(void)
                 usable = true;
             }
             break;
+        }
         case REQ_STATUS:
             // A status line with ';' is not asked again, usable or not.
             type = REQ_TEMPERATURE;
-            if (ReplyText(start, from, length)) {
-                if (Low16(RxNumber(from, length)) == 0) {
+            if (const std::optional<double> v = ReplyText(start, from, length) ? RxNumber(from, length) : std::nullopt) {
+                if (Low16(*v) == 0) {
                     comMgr.openSensor = 1;  // the interface timer ends the run
                 } else {
                     comMgr.openSensor = 0;

@@ -178,6 +178,9 @@ struct Edition {
     // What the core functions take from the program where programs differ.
     HandshakeMap handshake;        // what FindUnit reads, and its pacing
     ReadingForm readings;          // QueryUnit, the request timer and the reply handler
+    // Channel 2's unit code is coded as channel 1's (1 Celsius, any other
+    // value Fahrenheit) and its selector compared by that meaning.
+    bool humUnitIsDegrees = false;
     float alarmDeadband = 0.5f;    // channel 1 (GetAlarmDeadband)
     float alarmDeadband2 = 3.0f;   // channel 2
     const char *findLabel = "F__IND";  // the GO button while no recorder is found

@@ -18,6 +18,7 @@
 #include "serial.h"
 #include "controls.h"
 #include "utility.h"
+#include "wire_number.h"
 
 #include "../ui/recorder_main_ids.h"
 
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -88,10 +90,9 @@ int findTextIn(const char *buf, int size, const char *text, int span)
     return -1;
 }
 
-double numberIn(const char *buf, int size, int from, int length)
+std::optional<double> numberIn(const char *buf, int size, int from, int length)
 {
-    std::string text = textIn(buf, size, from, length);
-    return std::strtod(text.c_str(), nullptr);
+    return WireDecimal(textIn(buf, size, from, length));
 }
 
 // The body of a framed reply: the bytes before a carriage return found in
@@ -112,13 +113,17 @@ void storeSetpoint(float &field, float value)
     field = value;
 }
 
-// Reads a register and converts its text as a decimal integer.
+// Reads a register and converts its text as a decimal integer: a text that
+// is no byte's value is a failed read.
 bool readIntRegister(int address, int &out)
 {
     char text[20];
     if (!ReadRegister(address, text))
         return false;
-    out = RegisterInt(text);
+    const std::optional<int> v = RegisterInt(text);
+    if (!v)
+        return false;
+    out = *v;
     return true;
 }
 
@@ -205,7 +210,7 @@ int FindTextInRx(const char *text, int span)
     return findTextIn(MsgRx.data(), MSG_RX_SIZE, text, span);
 }
 
-double RxNumber(int from, int length)
+std::optional<double> RxNumber(int from, int length)
 {
     return numberIn(MsgRx.data(), MSG_RX_SIZE, from, length);
 }
@@ -258,28 +263,32 @@ bool ParseRegisterValue(const char *rx, int len, char (&value)[20])
     // is not cut down to one.
     if (cr > VALUE_TEXT_MAX)
         return false;
+    // Nor is a text with a zero byte in it, which would end it early.
+    if (std::memchr(rx, '\0', static_cast<size_t>(cr)))
+        return false;
     std::memcpy(value, rx, static_cast<size_t>(cr));
     value[cr] = '\0';
     return true;
 }
 
-int RegisterInt(const char *text)
+std::optional<int> RegisterInt(std::string_view text)
 {
-    int v = 0;
-    StrToInt(text, &v);  // a text that is no number reads as 0
-    return v;
+    return WireByte(text);
 }
 
-std::uint8_t RegisterUnitCode(const char *text)
+std::optional<std::uint8_t> RegisterUnitCode(std::string_view text)
 {
-    double v = std::strtod(text, nullptr);
-    return static_cast<std::uint8_t>(static_cast<std::uint16_t>(Low16(v)) & 0xFFu);
+    const std::optional<double> v = WireDecimal(text);
+    if (!v || *v < 0 || *v >= 256)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(*v);
 }
 
 float SetpointFromBytes(int high, int low, float divisor)
 {
-    std::uint32_t word = (static_cast<std::uint32_t>(high) * 256u) | static_cast<std::uint32_t>(low);
-    auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(word & 0xFFFFu));
+    high = std::clamp(high, 0, 255);
+    low = std::clamp(low, 0, 255);
+    auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(high * 256 + low));
     return static_cast<float>(value) / divisor;
 }
 
@@ -290,7 +299,10 @@ int ParsePenScales(const char *rx, int len, int out[4])
         int end = findIn(rx, len, i < 3 ? ',' : '\r', start, REPLY_SPAN);
         if (end < 0 || end - start > VALUE_TEXT_MAX)
             return i;
-        out[i] = TruncToInt(numberIn(rx, len, start, end - start));
+        const std::optional<double> v = numberIn(rx, len, start, end - start);
+        if (!v || std::fabs(*v) >= 2147483648.0)
+            return i;
+        out[i] = TruncToInt(*v);
         start = end + 1;
     }
     return 4;
@@ -301,8 +313,12 @@ bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75)
     int colon = findIn(rx, len, ':', 0, REPLY_SPAN);
     if (colon < 0)
         return false;
-    cal33 = TruncToInt(numberIn(rx, len, colon + 3, 5));
-    cal75 = TruncToInt(numberIn(rx, len, colon + 10, 5));
+    const std::optional<double> a = numberIn(rx, len, colon + 3, 5);
+    const std::optional<double> b = numberIn(rx, len, colon + 10, 5);
+    if (!a || !b)
+        return false;
+    cal33 = TruncToInt(*a);
+    cal75 = TruncToInt(*b);
     return true;
 }
 
@@ -416,10 +432,14 @@ int FindUnit(void)
         Delay(map.pause);
         char text[20];
         bool read = ReadRegister(map.unitAddress, text);
-        if (read && map.unitRegister)
+        if (read && map.unitRegister) {
             read = map.unitRegister(text);
-        else if (read)
-            comMgr.*map.unitField = RegisterUnitCode(text);
+        } else if (read) {
+            const std::optional<std::uint8_t> code = RegisterUnitCode(text);
+            if (code)
+                comMgr.*map.unitField = *code;
+            read = code.has_value();
+        }
         if (!read && lost(map.unitWarning))
             return handshakeFailed();
     }
@@ -477,13 +497,17 @@ int QueryUnit(void)
         return failed();
     // Outside monitoring the plot timer reads nothing, so no lock is needed.
     const ReadingForm &form = CurrentEdition().readings;
-    comMgr.temperature = static_cast<float>(Low16(std::strtod(body.c_str(), nullptr))) / form.divisor1;
+    const std::optional<double> t = WireDecimal(body);
+    if (!t)
+        return failed();
+    comMgr.temperature = static_cast<float>(Low16(*t)) / form.divisor1;
     if (form.queryPause > 0)
         Delay(form.queryPause);
 
-    if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body))
+    std::optional<float> h;
+    if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body) || !(h = WireFloat(body)))
         return failed();
-    comMgr.humidity = ToFloat(std::strtod(body.c_str(), nullptr)) / form.divisor2;
+    comMgr.humidity = *h / form.divisor2;
 
     SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
     SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));

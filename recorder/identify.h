@@ -4,6 +4,8 @@
 #include "services.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 int FindUnit(void);
 int QueryUnit(void);
@@ -34,24 +36,27 @@ bool ParseRegisterEcho(const char *rx, int len, int address);
 // "mo" value text: the body before a carriage return found in the first 50
 // bytes; false without one, or when the text is longer than 19 characters.
 bool ParseRegisterValue(const char *rx, int len, char (&value)[20]);
-// A value text as a decimal integer (StrToInt); a text that is no number is 0.
-int RegisterInt(const char *text);
-// The temperature unit code of a value text: strtod, then the low byte of an
-// unsigned integer.
-std::uint8_t RegisterUnitCode(const char *text);
-// A setpoint from the values of its high and low byte registers: (high x 256)
-// OR low as a signed 16-bit number, divided by divisor.
+// A value text as a byte's value, a whole number from 0 to 255 (WireByte);
+// none for any other text, which is a failed read of the register.
+std::optional<int> RegisterInt(std::string_view text);
+// The temperature unit code of a value text: a decimal number from 0 up to
+// below 256 (WireDecimal), truncated to its byte; none for any other text.
+std::optional<std::uint8_t> RegisterUnitCode(std::string_view text);
+// A setpoint from the values of its high and low byte registers (each 0 to
+// 255): high x 256 + low as a signed 16-bit number, divided by divisor.
 float SetpointFromBytes(int high, int low, float divisor);
 // "ps": four numbers separated by commas, the last ended by a carriage
 // return, each separator within 50 bytes from the start of its field and
-// each field at most 19 characters. Returns the number of fields read in
+// each field at most 19 characters and a number (WireDecimal) within the
+// range of int. Returns the number of fields read in
 // order into out; 4 when the reply is good.
 int ParsePenScales(const char *rx, int len, int out[4]);
 // Stores the first n of the four scales read, by the program's pen-scale
 // form (PenScaleForm).
 void StorePenScales(const int scales[4], int n);
 // "hh": the numbers in the 5 characters 3 and 10 characters behind the first
-// ':' of the first 50 bytes; false without a ':'.
+// ':' of the first 50 bytes; false without a ':' or when either is no
+// number (WireDecimal).
 bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75);
 
 // Bounded reading of the receive buffer, which holds no terminating zero
@@ -60,8 +65,9 @@ bool ParseCalibration(const char *rx, int len, int &cal33, int &cal75);
 int FindInRx(char c, int from, int span);
 // Index of the first occurrence of `text` lying wholly in MsgRx[0, span), or -1.
 int FindTextInRx(const char *text, int span);
-// strtod of the bytes MsgRx[from, from + length): 0 when no number begins there.
-double RxNumber(int from, int length);
+// The bytes MsgRx[from, from + length) as a number (WireDecimal): none when
+// they are not one.
+std::optional<double> RxNumber(int from, int length);
 // A value taken by the low 16 bits of its integer part, as a signed number.
 std::int16_t Low16(double value);
 // A value truncated toward zero, held within the range of int (NaN gives 0).

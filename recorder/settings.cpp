@@ -322,7 +322,10 @@ int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*
     // Every unit code other than 1 is Fahrenheit, shown as its item.
     if (SetCtrlVal(genTab, GENTAB_TEMPUNIT, static_cast<int>(comMgr.tempUnit)) != 0)
         SetCtrlVal(genTab, GENTAB_TEMPUNIT, 0);
-    showInt(genTab, GENTAB_HUMUNIT, comMgr.humUnit);
+    if (!CurrentEdition().humUnitIsDegrees)
+        showInt(genTab, GENTAB_HUMUNIT, comMgr.humUnit);
+    else if (SetCtrlVal(genTab, GENTAB_HUMUNIT, static_cast<int>(comMgr.humUnit)) != 0)
+        SetCtrlVal(genTab, GENTAB_HUMUNIT, 0);
     showInt(chartTab, CHARTTAB_AUTOSCALE, comMgr.autoScale);
     SetCtrlVal(chartTab, CHARTTAB_MIN1, static_cast<double>(comMgr.chartMin));
     SetCtrlVal(chartTab, CHARTTAB_MAX1, static_cast<double>(comMgr.chartMax));
@@ -353,7 +356,10 @@ int SettingsOkCB(int /*panel*/, int /*control*/, int event, void * /*callbackDat
 
     core::ApplyPortSoundAndChartTime(common);
 
-    if (newHumUnit != comMgr.humUnit) {
+    // A channel 2 in degrees is compared as channel 1 below.
+    const bool humChanged = CurrentEdition().humUnitIsDegrees ? (newHumUnit == 1) != (comMgr.humUnit == 1)
+                                                              : newHumUnit != comMgr.humUnit;
+    if (humChanged) {
         comMgr.humUnit = static_cast<std::uint8_t>(newHumUnit);
         ChangeUnitsHum(comMgr.humUnit);
         ScaleChartHum();

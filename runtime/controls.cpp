@@ -990,6 +990,15 @@ int missingCtrl(int panel)
     return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
 }
 
+// A double as an int, rounded and held within the range of int; NaN is 0
+// (a cast of NaN or of a value beyond the range is undefined).
+int roundedInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
+}
+
 void coerce(Ctrl &c)
 {
     if (c.kind == Kind::Numeric) {
@@ -997,7 +1006,7 @@ void coerce(Ctrl &c)
         if (isIntType(c.type))
             c.dval = std::round(c.dval);
     }
-    c.ival = static_cast<int>(std::clamp(std::round(c.dval), -2147483648.0, 2147483647.0));
+    c.ival = roundedInt(c.dval);
     if (c.maxLen >= 0 && c.kind == Kind::String && c.sval.size() > static_cast<size_t>(c.maxLen))
         c.sval.resize(static_cast<size_t>(c.maxLen));
 }

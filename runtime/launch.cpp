@@ -53,10 +53,12 @@ bool isDirectory(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The file a path names is there: a link is followed, so a link to nothing
+// is no file.
 bool exists(const std::string &path)
 {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string parentOf(const std::string &path)

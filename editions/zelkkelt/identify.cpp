@@ -35,7 +35,7 @@ bool framedReading(double &value)
     const int cr = FindInRx('\r', 0, REPLY_SPAN);
     if (cr < 0)
         return false;
-    return ReadingValue(std::string(MsgRx.data(), static_cast<size_t>(cr)), value);
+    return ReadingValue(std::string_view(MsgRx.data(), static_cast<size_t>(cr)), value);
 }
 
 bool readChannel(const char *mnemonic, float &field)
@@ -63,8 +63,10 @@ void FillInputList(int reportedType)
 
 bool StoreInputType(const char *text)
 {
+    // A code the input list has no item for is no input type of ours: the
+    // read fails, and the settings dialog never shows it as another type.
     int code = 0;
-    if (!DecimalValue(text, code))
+    if (!DecimalValue(text, code) || !InputTypeKnown(code))
         return false;
     keltMgr.inputType = code;
     FillInputList(code);
@@ -98,7 +100,7 @@ int ProcessComCallback(void)
     double v = 0;
     // A value text with no number in it is no reading: the request goes
     // out again at the next tick.
-    if (cr < 0 || !ReadingValue(std::string(MsgRx.data() + start + 1, static_cast<size_t>(cr - start - 1)), v)) {
+    if (cr < 0 || !ReadingValue(std::string_view(MsgRx.data() + start + 1, static_cast<size_t>(cr - start - 1)), v)) {
         CommLed(COMM_LED_WAIT);
         return 0;
     }

@@ -10,7 +10,10 @@
 #include "edition.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelt {
 
@@ -51,11 +54,14 @@ struct InputItem {
     int code;
 };
 std::array<InputItem, 3> InputItems(int reportedType, int &count);
-// A register's value text as a signed decimal integer: false when the text
-// is not one whole number.
+// A register's value text as a signed decimal integer (WireInteger): false
+// when the text is not one whole number within the range of int.
 bool DecimalValue(const char *text, int &out);
-// A reply's value text as a number: false when no number begins it.
-bool ReadingValue(const std::string &text, double &out);
+// Whether an input type code is one the input list has an item for (0 to 4).
+bool InputTypeKnown(int code);
+// A reply's value text as a reading (WireFloat): false when the text is not
+// one decimal number within the range of float.
+bool ReadingValue(std::string_view text, double &out);
 
 // ---- The program's versions of core functions -------------------------------
 
@@ -88,6 +94,12 @@ void ShowProgramPanels(void);
 void PasswordAccepted(void);
 void GetStartUpParms(void);
 void SaveStartUpParms(void);
+// What the process limits (whole tenths, none: unreadable) and the unit
+// texts (none: unreadable; 30 characters or more keep the field) of a whole
+// settings key make of the record; a channel whose limits make no range
+// keeps the record's range. False when a range was kept so.
+bool TakeKeyValues(KeltRecord &record, const std::array<std::optional<std::int32_t>, 4> &tenths,
+                   const std::array<std::optional<std::string_view>, 2> &units);
 
 // The settings dialog.
 void ChangeUnits1(const char *text);

@@ -26,6 +26,10 @@ namespace {
 
 const char RANGE_TEXT[] = "Lower value must be lower than the upper value!";
 
+// The input type the list showed when the dialog opened: the record's code
+// when the list has its item, else the item the list stayed on.
+int shownInput = 0;
+
 struct Range {
     float lower = 0, upper = 0;
 };
@@ -155,6 +159,9 @@ int SettingsCB(int, int, int event, void *, int, int)
     std::memcpy(entry, keltMgr.unit2.data(), strnlen(keltMgr.unit2.data(), UNIT_ENTRY_MAX));
     SetCtrlVal(genTab, GENTAB_UNIT2, entry);
     SetCtrlVal(genTab, GENTAB_INPUT, keltMgr.inputType);
+    // What the list shows now; only a choice of the user's changes the type.
+    shownInput = keltMgr.inputType;
+    GetCtrlVal(genTab, GENTAB_INPUT, &shownInput);
     InstallPopup(settingsPanel);
     return 0;
 }
@@ -218,7 +225,7 @@ int SettingsOkCB(int, int, int event, void *, int, int)
         UpdateHALQuartz();
     }
 
-    if (newType != keltMgr.inputType) {
+    if (newType != shownInput && newType != keltMgr.inputType) {
         if (ChangeInput(newType)) {
             keltMgr.inputType = newType;
             MyMessageBox("Settings", "You must toggle the recorder power for this change to take effect.", 0, 0);

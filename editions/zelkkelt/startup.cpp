@@ -18,6 +18,12 @@
 #include "../../ui/zelkkelt_ids.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace kelt {
 
@@ -115,37 +121,52 @@ const char *subKey() { return CurrentEdition().registrySubKey; }
 
 } // namespace
 
+bool TakeKeyValues(KeltRecord &record, const std::array<std::optional<std::int32_t>, 4> &tenths,
+                   const std::array<std::optional<std::string_view>, 2> &units)
+{
+    KeltRecord read = record;
+    for (size_t i = 0; i < std::size(kLimits); ++i)
+        if (tenths[i])
+            read.*kLimits[i].field = static_cast<float>(*tenths[i]) / 10.0f;
+    for (size_t i = 0; i < std::size(kUnits); ++i)
+        if (units[i] && units[i]->size() <= UNIT_TEXT_MAX && units[i]->find('\0') == std::string_view::npos)
+            SetUnitText(read.*kUnits[i].field, std::string(*units[i]).c_str());
+    // A process range that is no range (a damaged or edited key) keeps the
+    // program's defaults for that channel.
+    bool damaged = false;
+    if (!RangeGood(read.procLower, read.procUpper)) {
+        read.procLower = record.procLower;
+        read.procUpper = record.procUpper;
+        damaged = true;
+    }
+    if (!RangeGood(read.procLower2, read.procUpper2)) {
+        read.procLower2 = record.procLower2;
+        read.procUpper2 = record.procUpper2;
+        damaged = true;
+    }
+    record = read;
+    return !damaged;
+}
+
 void GetStartUpParms(void)
 {
     if (!core::SettingsKeyWhole())
         return;
     core::ReadSettingsValues();
-    KeltRecord read = keltMgr;
-    for (const Limit &l : kLimits) {
+    std::array<std::optional<std::int32_t>, 4> tenths;
+    for (size_t i = 0; i < std::size(kLimits); ++i) {
         unsigned int v = 0;
-        if (RegReadULong(REGKEY_HKLM, subKey(), l.name, &v, 0) == 0)
-            read.*l.field = static_cast<float>(static_cast<int>(v)) / 10.0f;
+        if (RegReadULong(REGKEY_HKLM, subKey(), kLimits[i].name, &v, 0) == 0)
+            tenths[i] = static_cast<std::int32_t>(v);
     }
-    for (const Unit &u : kUnits) {
-        unsigned char text[UNIT_TEXT_MAX + 1] = {};
-        if (RegReadString(REGKEY_HKLM, subKey(), u.name, text, sizeof text, nullptr) == 0)
-            SetUnitText(read.*u.field, reinterpret_cast<const char *>(text));
-    }
-    // A process range that is no range (a damaged or edited key) keeps the
-    // program's defaults for that channel.
-    bool damaged = false;
-    if (!RangeGood(read.procLower, read.procUpper)) {
-        read.procLower = keltMgr.procLower;
-        read.procUpper = keltMgr.procUpper;
-        damaged = true;
-    }
-    if (!RangeGood(read.procLower2, read.procUpper2)) {
-        read.procLower2 = keltMgr.procLower2;
-        read.procUpper2 = keltMgr.procUpper2;
-        damaged = true;
-    }
-    keltMgr = read;
-    if (damaged)
+    std::array<std::array<unsigned char, UNIT_TEXT_MAX + 1>, 2> texts{};
+    std::array<std::optional<std::string_view>, 2> units;
+    for (size_t i = 0; i < std::size(kUnits); ++i)
+        if (RegReadString(REGKEY_HKLM, subKey(), kUnits[i].name, texts[i].data(), texts[i].size(), nullptr) == 0) {
+            const char *text = reinterpret_cast<const char *>(texts[i].data());
+            units[i] = std::string_view(text, strnlen(text, texts[i].size()));
+        }
+    if (!TakeKeyValues(keltMgr, tenths, units))
         MyMessageBox("Warning", "Some program information could not be retrieved. Defaults will be used.",
                      1, HIST_WARN);
 }

@@ -6,16 +6,17 @@
 #include "controls.h"
 #include "device_record.h"
 #include "histbuf.h"
+#include "wire_number.h"
 
 #include "../../ui/recorder_main_ids.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace kelt {
 
@@ -58,25 +59,26 @@ std::array<InputItem, 3> InputItems(int reportedType, int &count)
 
 bool DecimalValue(const char *text, int &out)
 {
-    if (!text || !*text)
+    if (!text)
         return false;
-    errno = 0;
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+    const std::optional<long long> v = WireInteger(text, INT_MIN, INT_MAX);
+    if (!v)
         return false;
-    out = static_cast<int>(v);
+    out = static_cast<int>(*v);
     return true;
 }
 
-bool ReadingValue(const std::string &text, double &out)
+bool InputTypeKnown(int code)
 {
-    const char *begin = text.c_str();
-    char *end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end == begin)
+    return code >= 0 && code <= 4;
+}
+
+bool ReadingValue(std::string_view text, double &out)
+{
+    const std::optional<float> v = WireFloat(text);
+    if (!v)
         return false;
-    out = v;
+    out = *v;
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace marn {
 
@@ -34,7 +35,10 @@ const ArmingRegister ARMING[] = {
 // The recorder's one unit register sets both channels.
 bool unitOfBoth(const char *text)
 {
-    comMgr.tempUnit = comMgr.humUnit = RegisterUnitCode(text);
+    const std::optional<std::uint8_t> code = RegisterUnitCode(text);
+    if (!code)
+        return false;
+    comMgr.tempUnit = comMgr.humUnit = *code;
     return true;
 }
 
@@ -85,6 +89,7 @@ Edition make()
     e.handshake.pause = 0.4;
     e.handshake.valuePause = 0.25;
     e.handshake.unitRegister = unitOfBoth;
+    e.humUnitIsDegrees = true;
     e.handshake.readsCalibration = false;
     e.handshake.values = TYPE_REGISTER;
     e.handshake.setpoints = SETPOINTS;

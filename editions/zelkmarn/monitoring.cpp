@@ -81,7 +81,10 @@ ChannelReply ReadChannelReply(float &degrees)
     const int cr = FindInRx('\r', start, REPLY_SPAN);
     if (cr < 0 || cr - start < MIN_TEXT + 1)
         return ChannelReply::Unusable;
-    degrees = WholeDegrees(RxNumber(start + 1, cr - start - 1));
+    const std::optional<double> v = RxNumber(start + 1, cr - start - 1);
+    if (!v)
+        return ChannelReply::Unusable;
+    degrees = WholeDegrees(*v);
     return ChannelReply::Value;
 }
 
@@ -92,7 +95,10 @@ ChannelReply ReadFramedReading(float &degrees)
     const int cr = FindInRx('\r', 0, REPLY_SPAN);
     if (cr < 0)
         return ChannelReply::Unusable;
-    degrees = WholeDegrees(RxNumber(0, cr));
+    const std::optional<double> v = RxNumber(0, cr);
+    if (!v)
+        return ChannelReply::Unusable;
+    degrees = WholeDegrees(*v);
     return ChannelReply::Value;
 }
 

@@ -14,6 +14,7 @@
 #include "panels.h"
 #include "service.h"
 #include "utility.h"
+#include "wire_number.h"
 
 #include "../../ui/zelksibo_ids.h"
 
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace sibo {
 
@@ -169,14 +172,23 @@ const char *LowPointText(int channel)
     return channel == 1 ? "(4pH @ 25\xB0" "C)" : "(20\xB0" "C @ 107.8 ohms)";
 }
 
-bool OffsetFromReply(void)
+bool OffsetFromReply(std::string_view reply)
 {
-    const int cr = FindInRx('\r', 0, REPLY_SPAN);
-    if (cr < 0)
+    const std::string_view window = reply.substr(0, REPLY_SPAN);
+    const size_t cr = window.find('\r');
+    if (cr == std::string_view::npos)
         return false;
-    offsetHundredths = Low16(RxNumber(0, cr));
+    const std::optional<double> v = WireDecimal(window.substr(0, cr));
+    if (!v)
+        return false;
+    offsetHundredths = Low16(*v);
     std::snprintf(phRecord.phOffsetText.data(), phRecord.phOffsetText.size(), "%.2f", offsetHundredths / 100.0);
     return true;
+}
+
+bool OffsetFromReply(void)
+{
+    return OffsetFromReply(std::string_view(MsgRx.data(), MsgRx.size()));
 }
 
 int CheckCalibration(void)

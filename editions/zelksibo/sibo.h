@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace sibo {
 
@@ -61,9 +62,11 @@ std::array<std::string, 8> HeaderLines(std::time_t start, std::time_t end, const
 
 // The pH offset and the calibration of the service page.
 int CheckCalibration(void);
-// The "ofc" reply in the receive buffer: the number before a carriage return
-// in its first 50 bytes, in hundredths, into phOffsetText; false without one
-// (the text is kept then).
+// The "ofc" reply: the number (WireDecimal) before a carriage return in its
+// first 50 bytes, in hundredths by its low 16 bits, into phOffsetText; false
+// without the carriage return or the number (the text is kept then). The
+// one without bytes reads the receive buffer.
+bool OffsetFromReply(std::string_view reply);
 bool OffsetFromReply(void);
 void PasswordAccepted(void);
 int ChannelSelect(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

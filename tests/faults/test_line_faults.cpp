@@ -116,7 +116,16 @@ TEST_P(ReadingsGetThrough, HandshakeRunAndLogAreRight)
     EXPECT_TRUE(monitoring) << "the run went on";
     EXPECT_DOUBLE_EQ(tempShown, 22.5);
     EXPECT_NEAR(humShown, 45.7, 1e-4);
-    EXPECT_TRUE(withoutDefaultsWarning(popupTexts()).empty()) << ::testing::PrintToString(popupTexts());
+    std::vector<std::string> popupsShown = withoutDefaultsWarning(popupTexts());
+    if (c.faults.byteGap > 0) {
+        // One byte each 0.08 s: the calibration's raw read ends after 1 s
+        // with the reply cut before its second number, which is a failed
+        // read (one at the start, one at GO), not a calibration of 0.
+        const std::string cut = "Warning|Stored calibration data could not be read properly!";
+        EXPECT_EQ(std::count(popupsShown.begin(), popupsShown.end(), cut), 2);
+        std::erase(popupsShown, cut);
+    }
+    EXPECT_TRUE(popupsShown.empty()) << ::testing::PrintToString(popupTexts());
 
     const std::string text = ReadText(log);
     EXPECT_TRUE(endTimeWritten(text)) << text;

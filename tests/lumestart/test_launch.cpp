@@ -60,6 +60,12 @@ TEST_F(Launch, FailedStartsGiveTheirCodesAtOnce)
          [](Launch &t) { fs::create_directories(t.setupFile()); }, LE_ERR_INVALID_EXECUTABLE},
         {"unknown format", [](Launch &t) { t.writeSetup("plain words, no known format\n"); },
          LE_ERR_UNKNOWN_EXECUTABLE_TYPE},
+        {"a link to nothing",
+         [](Launch &t) {
+             fs::create_directories(t.root / "lumetra");
+             fs::create_symlink(t.root / "lumetra" / "gone.exe", t.setupFile());
+         },
+         LE_ERR_FILE_NOT_FOUND},
         {"missing interpreter",
          [](Launch &t) { t.writeSetup("#!/nonexistent/interpreter\n"); }, LE_ERR_LIBRARY_NOT_FOUND},
     };

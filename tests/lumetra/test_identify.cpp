@@ -2,6 +2,8 @@
 // bands, the frequency list, readouts, and the replies that go wrong.
 #include "lumetra_fixture.h"
 
+#include <cmath>
+
 #include <termios.h>
 
 namespace {
@@ -103,7 +105,7 @@ TEST_F(ReceiverTest, RepliesThatGoWrong)
         {"';' before a value", tags([](auto &f) { f.semicolonFirst = "SID"; }), 0, 1},
         {"no DID", tags([](auto &f) { f.missing = {"DID"}; }), 0, 1},
         {"no SSI", tags([](auto &f) { f.missing = {"SSI"}; }), 1, 0},
-        {"over-long humidity", tags([](auto &f) { f.longValue = "_RH"; }), 1, 1},
+        {"over-long humidity", tags([](auto &f) { f.longValue = "_RH"; }), 1, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,9 +116,32 @@ TEST_F(ReceiverTest, RepliesThatGoWrong)
                                         : std::vector<std::string>{"Could not retrieve some or all of the parameters."});
         EXPECT_EQ(QueryUnit(), c.queried);
     }
-    // The over-long value is read as its first 19 digits.
-    EXPECT_FLOAT_EQ(comMgr.humidity, static_cast<float>(1234567890123456789.0 / 10));
+    // The over-long value is no value: cut to its first 19 digits it would
+    // read as another number.
+    EXPECT_LT(comMgr.humidity, 1000.0f);
     EXPECT_EQ(countLines(HIST_WARN, "Could not retrieve some or all of the parameters."), 3);
+}
+
+// A reply whose values are words for numbers is no reading: the record and
+// the readouts keep what they had, nothing that is not finite is shown.
+TEST_F(LumetraTest, AReadingOfWordsForNumbersKeepsTheRecordAndTheReadouts)
+{
+    identify();
+    ASSERT_EQ(QueryUnit(), 1);
+    const double shownTemp = ctrlDouble(PANEL_TEMP), shownHum = ctrlDouble(PANEL_HUM);
+    const float temp = comMgr.temperature;
+    for (const char *reply : {"T:nan;_RH:inf;\r", "T:723;_RH:1e39;\r", "T:inf;_RH:456;\r", "T:0x10;_RH:456;\r"}) {
+        SCOPED_TRACE(reply);
+        unitsim::Faults odd;
+        odd.replace = std::string(reply);
+        sim.setFaults("rd", odd);
+        EXPECT_EQ(QueryUnit(), 0);
+        EXPECT_TRUE(std::isfinite(comMgr.temperature) && std::isfinite(comMgr.humidity));
+        EXPECT_EQ(ctrlDouble(PANEL_TEMP), shownTemp);
+        EXPECT_EQ(ctrlDouble(PANEL_HUM), shownHum);
+    }
+    EXPECT_EQ(comMgr.temperature, temp);
+    EXPECT_EQ(popups.count(), 0u);
 }
 
 TEST_F(LumetraTest, AReadingWithoutAReplyKeepsTheReadouts)
@@ -135,6 +160,47 @@ TEST_F(LumetraTest, AReadingWithoutAReplyKeepsTheReadouts)
     sim.setFaults("rd", late);
     EXPECT_EQ(QueryUnit(), 0);
     EXPECT_EQ(popups.count(), 0u);
+}
+
+// The identification's '%' frame: its start within the first 50 bytes, a
+// carriage return within 300. A start too late or a body too long is the
+// reader's -305 popup, then the warning; a body whose carriage return never
+// comes is the time-out's popup, and the body read so far is still parsed.
+// Each reader popup has its one ERR line.
+TEST_F(LumetraTest, TheIdentificationFrameStartsWithin50BytesAndEndsWithItsCarriageReturn)
+{
+    ASSERT_EQ(OpenTheComport(COM, LUMETRA_BAUD), 0);
+    const std::string warning = "Could not retrieve some or all of the parameters.";
+    const struct {
+        const char *name;
+        unitsim::Faults faults;
+        bool found;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"49 noise bytes", [] { unitsim::Faults f; f.noise = 49; return f; }(), true, {}},
+        {"50 noise bytes", [] { unitsim::Faults f; f.noise = 50; return f; }(), false, {"Error", "Warning"}},
+        {"over-long body", [] { unitsim::Faults f; f.longBody = 300; return f; }(), false, {"Error", "Warning"}},
+        {"no carriage return", [] { unitsim::Faults f; f.dropCr = true; return f; }(), true, {"Error"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFaults("vr", c.faults);
+        popups.clear();
+        clearHist();
+        EXPECT_EQ(FindUnit(), c.found ? 1 : 0);
+        std::vector<std::string> titles;
+        for (const PopupRequest &r : popups.seen())
+            titles.push_back(r.title);
+        EXPECT_EQ(titles, c.titles);
+        if (!c.found)
+            EXPECT_EQ(popupTexts().back(), warning);
+        else
+            EXPECT_EQ(std::string(comMgr.firmwareInfo.data()), "1 TX 900 V2.04");
+        int errs = 0;
+        for (auto &[kind, line] : histLines())
+            errs += kind == HIST_ERR;
+        EXPECT_EQ(errs, c.titles.empty() ? 0 : 1);
+    }
 }
 
 TEST_F(LumetraTest, ASilentUnitAtIdentificationWarnsAfterTheReadersPopup)

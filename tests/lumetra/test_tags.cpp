@@ -2,6 +2,8 @@
 // values, the unit kind from the unit text, and both whole replies.
 #include "tags.h"
 
+#include "odd_numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,8 +37,8 @@ TEST(Tags, ValueOfATag)
         {"first T", "T:723;_RH:456;SSI:-40;", "T", 723},
         {"separator of any kind", "SID=7;", "SID", 7},
         {"negative", "SSI:-128;", "SSI", -128},
-        {"empty value", "SID:;", "SID", 0},
-        {"no number", "SID:abc;", "SID", 0},
+        {"empty value", "SID:;", "SID", std::nullopt},
+        {"no number", "SID:abc;", "SID", std::nullopt},
         {"missing tag", "DID:34;CHN:1;", "SID", std::nullopt},
         {"no ';' behind the value", "SID:12", "SID", std::nullopt},
         {"';' before the value", "SID;12;DID:34;", "SID", std::nullopt},
@@ -44,8 +46,8 @@ TEST(Tags, ValueOfATag)
         {"tag ends at byte 50", std::string(47, '.') + "SID:5;", "SID", 5},
         {"tag crosses byte 50", dots + "SID:5;", "SID", std::nullopt},
         {"';' past 50 bytes from the tag", "SID:" + std::string(50, '1') + ";", "SID", std::nullopt},
-        // Only the first 19 characters of a long value are read.
-        {"over-long value", "_RH:123456789012345678901234567890;", "_RH", 1234567890123456789.0},
+        // A value longer than 19 characters is none: cut, it would be another.
+        {"over-long value", "_RH:12345678901234567890;", "_RH", std::nullopt},
         {"19 characters", "_RH:1234567890123456789;", "_RH", 1234567890123456789.0},
     };
     for (const TagCase &c : cases) {
@@ -99,8 +101,8 @@ TEST(Tags, Identification)
     EXPECT_EQ(part.read, 2);
     EXPECT_EQ(part.values[0], -7);
     EXPECT_EQ(part.values[1], 2);
-    EXPECT_EQ(ParseIdentification(rx("1;SID:99999999999999999;DID:1;CHN:1;ITX:1;")).values[0],
-              std::numeric_limits<int>::max());
+    // A value beyond an int is no value: the identification stops there.
+    EXPECT_EQ(ParseIdentification(rx("1;SID:99999999999999999;DID:1;CHN:1;ITX:1;")).read, 0);
 }
 
 TEST(Tags, Reading)
@@ -121,6 +123,56 @@ TEST(Tags, Reading)
     EXPECT_FALSE(h.complete);
     EXPECT_EQ(h.read, 1);
     EXPECT_EQ(ParseReading(rx("T:723;\r"), false).read, 0);
+}
+
+// The table of odd value texts as each tag's value: a number (of at most 19
+// characters) is the value, anything else is a missing value, which makes
+// the reading fail at that tag; nothing that is not finite is ever read.
+TEST(Tags, OddValueTextsAreValuesOnlyWhenTheyAreNumbers)
+{
+    for (const OddNumber &row : OddNumbers()) {
+        if (row.text.find(';') != std::string::npos)
+            continue;
+        SCOPED_TRACE(Shown(row.text));
+        const bool fits = row.text.size() <= 19;
+        const std::optional<double> want = fits ? row.value : std::nullopt;
+        const std::optional<double> v = TagValue(rx("_RH:" + row.text + ";"), "_RH");
+        ASSERT_EQ(v.has_value(), want.has_value());
+        if (v)
+            EXPECT_DOUBLE_EQ(*v, *want);
+
+        if (!fits)
+            continue;  // longer texts would push the next tag past the 50 bytes
+        // As the humidity, the temperature and the signal strength.
+        const std::optional<float> tenths = want ? OddFloat(OddNumber{row.text, *want / 10}) : std::nullopt;
+        const Reading h = ParseReading(rx("T:723;_RH:" + row.text + ";SSI:-40;\r"), true);
+        EXPECT_EQ(h.read, tenths ? 3 : 0);
+        EXPECT_EQ(h.complete, tenths.has_value());
+        const Reading t = ParseReading(rx("T:" + row.text + ";_RH:456;SSI:-40;\r"), true);
+        EXPECT_EQ(t.read, tenths ? 3 : 1);
+        EXPECT_TRUE(std::isfinite(t.temperature) && std::isfinite(t.humidity));
+        if (tenths)
+            EXPECT_FLOAT_EQ(t.temperature, *tenths);
+        const bool intValue = want && std::fabs(*want) < 2147483648.0;
+        const Reading s = ParseReading(rx("T:723;_RH:456;SSI:" + row.text + ";\r"), true);
+        EXPECT_EQ(s.complete, intValue);
+        if (intValue)
+            EXPECT_EQ(s.ssi, static_cast<int>(std::trunc(*want)));
+        const Identification id = ParseIdentification(rx("1 TX;SID:1;DID:" + row.text + ";CHN:1;ITX:1;"));
+        EXPECT_EQ(id.read, intValue ? 4 : 1);
+    }
+}
+
+// "T:nan;_RH:inf;" is no reading: the humidity is missing, so nothing is
+// read at all.
+TEST(Tags, ReadingWithWordsForNumbersIsMissing)
+{
+    const Reading r = ParseReading(rx("T:nan;_RH:inf;\r"), false);
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(r.read, 0);
+    const Reading t = ParseReading(rx("T:nan;_RH:456;\r"), false);
+    EXPECT_FALSE(t.complete);
+    EXPECT_EQ(t.read, 1);
 }
 
 TEST(Tags, SignalReadoutIs120LessTheAbsoluteStrength)

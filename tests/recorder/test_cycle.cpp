@@ -5,6 +5,7 @@
 
 #include "asynctimer.h"
 #include "charts.h"
+#include "odd_numbers.h"
 
 #include "../../ui/recorder_main_ids.h"
 
@@ -74,7 +75,7 @@ TEST_F(Reply, UsableRepliesAreStoredAndMoveTheRequestOn)
         {"temperature", REQ_TEMPERATURE, "zz;00234\r", REQ_HUMIDITY, 23.4f, NAN},
         {"negative temperature", REQ_TEMPERATURE, ";-0123\r", REQ_HUMIDITY, -12.3f, NAN},
         {"beyond 16 bits", REQ_TEMPERATURE, ";70000\r", REQ_HUMIDITY, 446.4f, NAN},
-        {"no number", REQ_TEMPERATURE, ";abcde\r", REQ_HUMIDITY, 0.0f, NAN},
+        {"no number", REQ_TEMPERATURE, ";abcde\r", REQ_TEMPERATURE, NAN, NAN},
         {"four characters", REQ_TEMPERATURE, ";0234\r", REQ_TEMPERATURE, NAN, NAN},
         {"no CR", REQ_TEMPERATURE, ";00234", REQ_TEMPERATURE, NAN, NAN},
         {"';' at byte 49", REQ_TEMPERATURE, std::string(49, '*') + ";00555\r", REQ_HUMIDITY, 55.5f, NAN},
@@ -82,7 +83,7 @@ TEST_F(Reply, UsableRepliesAreStoredAndMoveTheRequestOn)
         {"CR 49 bytes after ';'", REQ_TEMPERATURE, ";" + std::string(47, '0') + "7\r", REQ_HUMIDITY, 0.7f, NAN},
         {"CR 50 bytes after ';'", REQ_TEMPERATURE, ";" + std::string(48, '0') + "7\r", REQ_TEMPERATURE, NAN, NAN},
         {"humidity", REQ_HUMIDITY, ";045.7\r", -1, NAN, 45.7f},
-        {"humidity, no number", REQ_HUMIDITY, ";     \r", -1, NAN, 0.0f},
+        {"humidity, no number", REQ_HUMIDITY, ";     \r", REQ_HUMIDITY, NAN, NAN},
         {"humidity, too short", REQ_HUMIDITY, ";45.7\r", REQ_HUMIDITY, NAN, NAN},
         {"status, no ';'", REQ_STATUS, "00001\r", REQ_STATUS, NAN, NAN},
         {"status, too short", REQ_STATUS, ";12\r", REQ_TEMPERATURE, NAN, NAN},
@@ -104,6 +105,38 @@ TEST_F(Reply, UsableRepliesAreStoredAndMoveTheRequestOn)
     reply(REQ_TEMPERATURE, ";00234\r");
     EXPECT_EQ(type.load(), REQ_TEMPERATURE);
     EXPECT_FLOAT_EQ(comMgr.temperature, 99.0f);
+}
+
+// Every row of the table of odd value texts as a temperature, a humidity and
+// a status reply: a number is taken as the reply handler takes it (channel 1
+// by its low 16 bits in tenths, channel 2 as a float), anything else is no
+// usable reply: the LED turns yellow and the request is repeated (a status
+// is not asked again), nothing is stored, no open sensor is reported.
+TEST_F(Reply, OddValueTextsAreTakenOnlyWhenTheyAreNumbers)
+{
+    for (const OddNumber &row : OddNumbers()) {
+        if (row.text.size() < 5 || row.text.size() > 48)
+            continue;  // the reply's own length rules, tested above
+        SCOPED_TRACE(Shown(row.text));
+        comMgr.temperature = 99.0f;
+        comMgr.humidity = 99.0f;
+        comMgr.openSensor = 0;
+        reply(REQ_TEMPERATURE, ";" + row.text + "\r");
+        const std::optional<int> t = OddLow16(row);
+        EXPECT_EQ(type.load(), t ? REQ_HUMIDITY : REQ_TEMPERATURE);
+        EXPECT_FLOAT_EQ(comMgr.temperature, t ? static_cast<float>(*t) / 10.0f : 99.0f);
+        EXPECT_TRUE(std::isfinite(comMgr.temperature));
+
+        reply(REQ_HUMIDITY, ";" + row.text + "\r");
+        const std::optional<float> h = OddFloat(row);
+        EXPECT_EQ(type.load() != REQ_HUMIDITY, h.has_value());  // "at" or, by the countdown, "st" next
+        EXPECT_FLOAT_EQ(comMgr.humidity, h ? *h : 99.0f);
+        EXPECT_TRUE(std::isfinite(comMgr.humidity));
+
+        reply(REQ_STATUS, ";" + row.text + "\r");
+        EXPECT_EQ(type.load(), REQ_TEMPERATURE);
+        EXPECT_EQ(comMgr.openSensor, t && *t == 0 ? 1 : 0);
+    }
 }
 
 TEST_F(Reply, StatusRequestFollowsEveryFifthHumidityAnswerOverTheProgramsLife)

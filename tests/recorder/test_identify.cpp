@@ -25,6 +25,8 @@ protected:
         for (size_t i = 1; i < expected.size() && i < lineEnds.size(); ++i)
             if (expected[i].rfind("ma", 0) == 0) {
                 EXPECT_GE(lineEnds[i] - lineEnds[i - 1], pause) << expected[i];
+                // One pause only: a second one would pass twice the pause.
+                EXPECT_LT(lineEnds[i] - lineEnds[i - 1], 1.9 * pause) << expected[i];
                 ++waits;
             }
         return waits;
@@ -264,7 +266,7 @@ TEST_F(Identify, QueryUnitStoresTruncatedTemperatureAndHumidity)
         {";00234\r", ";  62.9\r", 23.4f, 62.9f},
         {";70000\r", ";100\r", 446.4f, 100.0f},   // low 16 bits of 70000: 4464
         {";-40000\r", ";0\r", 2553.6f, 0.0f},     // low 16 bits of -40000: 25536
-        {";00234.9\r", ";abc\r", 23.4f, 0.0f},    // truncated; no number reads as 0
+        {";00234.9\r", ";0\r", 23.4f, 0.0f},      // truncated
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.at);
@@ -277,6 +279,15 @@ TEST_F(Identify, QueryUnitStoresTruncatedTemperatureAndHumidity)
         EXPECT_FLOAT_EQ(float(ctrlDouble(PANEL_HUM)), c.humidity);
     }
     EXPECT_EQ(comMgr.reopenPort, 0);
+
+    // A humidity that is no number fails the reading; the temperature
+    // already stored stays.
+    unit().bendLine("at", ";00111\r");
+    unit().bendLine("ah", ";abc\r");
+    EXPECT_EQ(QueryUnit(), 0);
+    EXPECT_FLOAT_EQ(comMgr.temperature, 11.1f);
+    EXPECT_FLOAT_EQ(comMgr.humidity, 0.0f);
+    EXPECT_EQ(comMgr.reopenPort, 1);
 }
 
 TEST_F(Identify, QueryUnitFailureAsksForAReopenAndKeepsTheTemperature)

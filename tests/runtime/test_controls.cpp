@@ -1,6 +1,8 @@
 #include "stripchart.h"
 #include "ui_fixture.h"
 
+#include <cmath>
+
 #include "animation.h"
 #include "interface.h"
 #include "password.h"
@@ -33,6 +35,13 @@ TEST_F(UiTest, ValuesRoundTripInTheirDataTypes)
     SetCtrlVal(panel, PANEL_NUM, 500.0);  // beyond the maximum: coerced
     GetCtrlVal(panel, PANEL_NUM, &d);
     EXPECT_DOUBLE_EQ(d, 100.0);
+    // A value that is no number, or beyond every range, takes no undefined
+    // conversion to the whole value the control keeps beside it (the
+    // undefined-behaviour build checks the cast).
+    SetCtrlVal(panel, PANEL_NUM, std::nan(""));
+    SetCtrlVal(panel, PANEL_NUM, -HUGE_VAL);
+    GetCtrlVal(panel, PANEL_NUM, &d);
+    EXPECT_TRUE(std::isfinite(d));
 
     int i = 0;
     GetCtrlVal(panel, PANEL_INT, &i);

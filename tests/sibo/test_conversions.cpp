@@ -4,9 +4,12 @@
 
 #include "edition.h"
 
+#include "odd_numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -25,6 +28,25 @@ TEST(SiboConversions, ValuesGoOutRoundedToTheNearestWholeNumber)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(sibo::WireValue(c.value, c.factor), c.wire);
+    }
+}
+
+// The table of odd value texts as the "ofc" reply: a number is the offset
+// in hundredths by its low 16 bits, anything else a failed read that keeps
+// the offset's text.
+TEST(SiboService, OddOffsetRepliesAreNumbersOrAFailedRead)
+{
+    for (const OddNumber &row : OddNumbers()) {
+        if (row.text.size() > 49 || row.text.find('\r') != std::string::npos)
+            continue;
+        SCOPED_TRACE(Shown(row.text));
+        std::snprintf(sibo::phRecord.phOffsetText.data(), sibo::phRecord.phOffsetText.size(), "kept");
+        const std::optional<int> v = OddLow16(row);
+        ASSERT_EQ(sibo::OffsetFromReply(row.text + "\r"), v.has_value());
+        char want[24] = "kept";
+        if (v)
+            std::snprintf(want, sizeof want, "%.2f", *v / 100.0);
+        EXPECT_STREQ(sibo::phRecord.phOffsetText.data(), want);
     }
 }
 

@@ -79,6 +79,7 @@ TEST_F(SiboTest, QueryReadsPhThenTemperatureHalfASecondApart)
     const double t0 = unitsim::steadySeconds();
     ASSERT_EQ(QueryUnit(), 1);
     EXPECT_GE(unitsim::steadySeconds() - t0, 0.5);
+    EXPECT_LT(unitsim::steadySeconds() - t0, 0.95) << "one pause only";
     EXPECT_EQ(wire(), (std::vector<std::string>{"at", "ah"}));
     EXPECT_FLOAT_EQ(comMgr.temperature, 7.05f);
     EXPECT_FLOAT_EQ(comMgr.humidity, 25.3f);
@@ -207,6 +208,7 @@ TEST_F(SiboTest, CalibrationStoresTheChannelItWasSetOnAndResetsTheOffset)
     const double t0 = unitsim::steadySeconds();
     commit(scaleTab, SCALETAB_CALSAVE);
     EXPECT_GE(unitsim::steadySeconds() - t0, 1.0) << "0.5 s before \"ofd\" and before \"ofc\"";
+    EXPECT_LT(unitsim::steadySeconds() - t0, 1.45) << "no pause beyond those two";
     EXPECT_EQ(wire(), (std::vector<std::string>{"i2c", "ofd", "ofc"}));
     EXPECT_EQ(lastPopup(), "Settings|Calibration saved successfully.");
     EXPECT_EQ(text(scaleTab, SCALETAB_OFFSETTEXT), "0.00");
@@ -230,6 +232,45 @@ TEST_F(SiboTest, RescaleSendsUpperScalesInRoundedHundredths)
     EXPECT_FLOAT_EQ(comMgr.upperPenBottom, 0.29f);
     EXPECT_EQ(comMgr.lowerPenTop, 100);
     EXPECT_EQ(countLines(HIST_INFO, "Pen scaling changed: upper pen top 2.10, bottom 0.29, and lower pen top 100, bottom 0"), 1);
+}
+
+// "ps": the upper pen in hundredths of pH kept as fractions, the lower pen
+// in tenths of a degree divided as whole numbers (the remainder dropped).
+TEST_F(SiboTest, PenScalesAreHundredthsAndWholeTenths)
+{
+    const struct {
+        std::array<int, 4> wire;
+        float upperTop, upperBottom;
+        int lowerTop, lowerBottom;
+    } cases[] = {
+        {{735, 400, 1000, 0}, 7.35f, 4.00f, 100, 0},
+        {{735, 400, 1009, 19}, 7.35f, 4.00f, 100, 1},
+    };
+    for (const auto &c : cases) {
+        sim.sibo()->setPenScales(c.wire);
+        ASSERT_EQ(CheckPenScale(), 1);
+        EXPECT_FLOAT_EQ(comMgr.upperPenTop, c.upperTop);
+        EXPECT_FLOAT_EQ(comMgr.upperPenBottom, c.upperBottom);
+        EXPECT_EQ(comMgr.lowerPenTop, c.lowerTop);
+        EXPECT_EQ(comMgr.lowerPenBottom, c.lowerBottom);
+    }
+}
+
+// The factory reset sends the factory scales whatever the numerics hold,
+// homes the pens with "pr0" and reads the scales back.
+TEST_F(SiboTest, FactoryPenResetOnTheWire)
+{
+    loadSettings();
+    SetCtrlVal(scaleTab, SCALETAB_UPPERTOP, 2.10);
+    SetCtrlVal(scaleTab, SCALETAB_LOWERTOP, 50);
+    popups.push(1);  // "Reset pens to factory settings?"
+    commit(scaleTab, SCALETAB_RESET);
+    const std::vector<std::string> w = wire();
+    ASSERT_GE(w.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(w.begin(), w.begin() + 5),
+              (std::vector<std::string>{"put120", "pub0", "plt120", "plb0", "pr0"}));
+    EXPECT_EQ(w.back(), "ps");
+    EXPECT_EQ(std::count(w.begin(), w.end(), "pr1"), 0);
 }
 
 TEST_F(SiboTest, UpperPenLimitsKeepAHundredthApart)

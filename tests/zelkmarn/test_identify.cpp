@@ -74,12 +74,15 @@ TEST_F(MarnProgram, StartupHandshakeReadsTheMemoryMapInOrderAtItsPace)
         const std::string &l = lines[i].first;
         if (l.rfind("ma", 0) == 0) {
             EXPECT_GE(gap, 0.4) << "before " << l << " (line " << i << ")";
+            EXPECT_LT(gap, 0.75) << "one pause only, before " << l;
             pauses += 0.4;
         } else if (l == "mo") {
             EXPECT_GE(gap, 0.25) << "before mo of " << lines[i - 1].first;
+            EXPECT_LT(gap, 0.475) << "one pause only, before mo of " << lines[i - 1].first;
             pauses += 0.25;
         } else if (l == "ah") {
             EXPECT_GE(gap, 0.4) << "between the readings";
+            EXPECT_LT(gap, 0.75) << "one pause only between the readings";
         }
     }
     EXPECT_DOUBLE_EQ(pauses, 7.8);

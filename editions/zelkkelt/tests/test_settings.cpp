@@ -212,6 +212,25 @@ TEST_F(KeltSettings, InputTypeGoesOutOnlyWhenChangedAndAsksForAPowerCycle)
     EXPECT_EQ(countLines(HIST_WARN, "Could not set new input type."), 1);
 }
 
+// A code that the list has no item for (kept from elsewhere) is shown as
+// the item the list stays on: an OK the user did not touch sends nothing.
+TEST_F(KeltSettings, AnUntouchedOkNeverSendsATypeTheUserDidNotChoose)
+{
+    kelt::FillInputList(7);
+    kelt::keltMgr.inputType = 7;
+    open();
+    ok();
+    EXPECT_TRUE(sim.commands().empty());
+    EXPECT_EQ(kelt::keltMgr.inputType, 7);
+    EXPECT_TRUE(messages().empty());
+
+    // The user's own choice still goes out.
+    open();
+    SetCtrlVal(genTab, GENTAB_INPUT, 3);
+    ok();
+    EXPECT_EQ(sim.commands(), std::vector<std::string>{"ip3"});
+}
+
 TEST_F(KeltSettings, PenLimitsAcceptEqualLimitsAndTakeTheOtherLimit)
 {
     struct Case {

@@ -3,8 +3,11 @@
 // register value texts and reply value texts.
 #include "kelt.h"
 
+#include "odd_numbers.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -69,34 +72,29 @@ TEST(KeltValues, InputListByReportedType)
     EXPECT_EQ(items(200), current);
 }
 
+// The table of odd value texts as register 10's text and as a reply's
+// value text.
 TEST(KeltValues, RegisterTextsAndReplyTexts)
 {
-    struct Reg {
-        const char *text;
-        bool ok;
-        int value;
-    } regs[] = {{"3", true, 3}, {"-1", true, -1}, {"0", true, 0}, {"x1", false, 0}, {"", false, 0},
-                {"3 ", false, 0}, {"99999999999", false, 0}};
-    for (const Reg &r : regs) {
-        int v = 0;
-        EXPECT_EQ(kelt::DecimalValue(r.text, v), r.ok) << '"' << r.text << '"';
-        if (r.ok) {
-            EXPECT_EQ(v, r.value);
+    for (const OddNumber &row : OddNumbers()) {
+        SCOPED_TRACE(Shown(row.text));
+        // Register texts are C strings: the register read refuses a text
+        // with a zero byte in it before it gets here.
+        if (row.text.find('\0') == std::string::npos) {
+            int v = -99;
+            const bool isInt = row.value && row.whole && std::fabs(*row.value) <= 2147483647.0;
+            ASSERT_EQ(kelt::DecimalValue(row.text.c_str(), v), isInt);
+            if (isInt)
+                EXPECT_EQ(v, static_cast<int>(*row.value));
         }
+        double d = -99;
+        const std::optional<float> f = OddFloat(row);
+        ASSERT_EQ(kelt::ReadingValue(row.text, d), f.has_value());
+        if (f)
+            EXPECT_EQ(d, static_cast<double>(*f));
     }
-    struct Reply {
-        const char *text;
-        bool ok;
-        double value;
-    } replies[] = {{"45.5", true, 45.5}, {"-3.2", true, -3.2}, {"100.0", true, 100.0},
-                   {"7", true, 7},       {"", false, 0},      {"n/a", false, 0}, {" 12.5", true, 12.5}};
-    for (const Reply &r : replies) {
-        double v = 0;
-        EXPECT_EQ(kelt::ReadingValue(r.text, v), r.ok) << '"' << r.text << '"';
-        if (r.ok) {
-            EXPECT_DOUBLE_EQ(v, r.value);
-        }
-    }
+    for (int code = -1; code <= 5; ++code)
+        EXPECT_EQ(kelt::InputTypeKnown(code), code >= 0 && code <= 4) << code;
 }
 
 TEST(KeltValues, UnitTextsAreCutToTheirField)

@@ -13,10 +13,15 @@
 #include "service.h"
 
 #include "dump_events.h"
+#include "odd_numbers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <ctime>
 
 namespace {
 
@@ -109,12 +114,15 @@ TEST_F(KeltWire, HandshakeReadsTheInputTypeAndSetpointsUndividedAtItsPace)
         }
         line.push_back(static_cast<char>(b.byte));
         if (line == "ma") {
+            // One pause, not two: a second one would pass 1.0 s.
             EXPECT_GE(b.time - lineEnd, 0.5) << "read " << paced;
+            EXPECT_LT(b.time - lineEnd, 0.95) << "read " << paced;
             ++paced;
         }
     }
     EXPECT_EQ(paced, 11);
     EXPECT_GE(lineEnd - first, 5.5);
+    EXPECT_LT(lineEnd - first, 10.0);
 
     EXPECT_EQ(kelt::keltMgr.inputType, 3);
     EXPECT_EQ(listItems(genTab, GENTAB_INPUT), (std::vector<std::string>{"0 - 20mA=4", "4 - 20mA=3"}));
@@ -157,6 +165,61 @@ TEST_F(KeltWire, UnreadableRegistersWarnKeepTheirValuesAndTheHandshakeGoesOn)
     EXPECT_EQ(comMgr.state.load(), STATE_IDLE);
 }
 
+TEST_F(KeltWire, AnInputTypeWithoutAListItemIsAFailedRead)
+{
+    kelt::FillInputList(1);
+    kelt::keltMgr.inputType = 1;
+    unit().setReadAnswer(10, ";7\r");
+    ASSERT_EQ(FindUnit(), 1);
+    EXPECT_EQ(countLines(HIST_WARN, "Could not read input type settings!"), 1);
+    EXPECT_EQ(kelt::keltMgr.inputType, 1);
+    EXPECT_EQ(listItems(genTab, GENTAB_INPUT), (std::vector<std::string>{"0 - 1v=1", "0 - 5v=0", "0 - 10v=2"}));
+}
+
+// Texts that strtod takes for numbers but are none, as the units send them:
+// the reading fails, and nothing that is not finite reaches the record.
+TEST_F(KeltWire, QueryUnitTakesNoReadingThatIsNoNumber)
+{
+    for (const char *text : {"nan", "inf", "-inf", "1e39", "0x10", "1e3"}) {
+        SCOPED_TRACE(text);
+        comMgr.temperature = 50.0f;
+        comMgr.state = STATE_IDLE;
+        comMgr.reopenPort = 0;
+        unit().setReadingText(1, std::string(text));
+        EXPECT_EQ(QueryUnit(), 0);
+        EXPECT_FLOAT_EQ(comMgr.temperature, 50.0f);
+    }
+    unit().setReadingText(1, std::nullopt);
+}
+
+// Every row of the table as a monitoring reply of either channel: a number
+// within the range of float is the reading, anything else leaves both
+// readings and the request as they were.
+TEST_F(KeltWire, OddValueTextsInTheReplyHandler)
+{
+    comMgr.state = STATE_MONITORING;
+    for (const OddNumber &row : OddNumbers()) {
+        if (row.text.size() > 48)
+            continue;  // the carriage return would lie beyond the 50 bytes
+        SCOPED_TRACE(Shown(row.text));
+        for (int request : {REQ_TEMPERATURE, REQ_HUMIDITY}) {
+            comMgr.temperature = 11.0f;
+            comMgr.humidity = 22.0f;
+            type = request;
+            const std::string line = ";" + row.text + "\r";
+            MsgRx.fill(static_cast<char>(0xFF));
+            std::memcpy(MsgRx.data(), line.data(), line.size());
+            kelt::ProcessComCallback();
+            const std::optional<float> v = OddFloat(row);
+            float &field = request == REQ_TEMPERATURE ? comMgr.temperature : comMgr.humidity;
+            EXPECT_FLOAT_EQ(field, v ? *v : (request == REQ_TEMPERATURE ? 11.0f : 22.0f));
+            EXPECT_TRUE(std::isfinite(comMgr.temperature) && std::isfinite(comMgr.humidity));
+            EXPECT_EQ(type.load() != request, v.has_value());
+        }
+    }
+    comMgr.state = STATE_IDLE;
+}
+
 TEST_F(KeltWire, QueryUnitShowsEngineeringValuesAndRefusesAReplyWithoutANumber)
 {
     kelt::keltMgr.procLower = 4.0f;
@@ -167,6 +230,19 @@ TEST_F(KeltWire, QueryUnitShowsEngineeringValuesAndRefusesAReplyWithoutANumber)
     comMgr.state = STATE_IDLE;
     ASSERT_EQ(QueryUnit(), 1);
     EXPECT_EQ(sim.commands(), (std::vector<std::string>{"at", "ah"}));
+    // Half a second between the reply to "at" and the "ah".
+    {
+        double atEnd = -1, ahStart = -1;
+        for (const unitsim::RxByte &b : sim.received()) {
+            if (b.byte == '\r' && atEnd < 0)
+                atEnd = b.time;
+            else if (atEnd >= 0 && ahStart < 0)
+                ahStart = b.time;
+        }
+        ASSERT_GE(ahStart, 0);
+        EXPECT_GE(ahStart - atEnd, 0.5);
+        EXPECT_LT(ahStart - atEnd, 0.95);
+    }
     EXPECT_FLOAT_EQ(comMgr.temperature, 50.0f);
     EXPECT_FLOAT_EQ(comMgr.humidity, 45.5f);
     EXPECT_DOUBLE_EQ(value<double>(mainPanel, PANEL_TEMP), 12.0);
@@ -248,12 +324,54 @@ TEST_F(KeltWire, RunAlternatesReadingsAndRepeatsARequestWithoutAUsableReply)
     }
     EXPECT_GE(repeated, 2);
 
-    // The log: data lines in engineering units, none for the unusable replies.
+    // The log byte for byte: the finished header (the end time's longer
+    // line 4 has pushed lines 1 to 6 25 characters into the padding, which
+    // keeps its last 18 blanks), the heading with both unit texts, then one
+    // data line of today's date and a time of the run per reading pair, in
+    // engineering units, none for the unusable replies.
     std::ifstream in(log, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(bytes.find("     91.0  \t\t\t12.0\r\n"), std::string::npos) << bytes;
-    EXPECT_NE(bytes.find("     180.0  \t\t\t12.0\r\n"), std::string::npos) << bytes;
-    EXPECT_EQ(bytes.find("     0.0  \t"), std::string::npos) << bytes;
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "a line without its line end";
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_GE(lines.size(), 10u) << bytes;
+    char interval[64] = {};
+    GetCtrlValString(mainPanel, PANEL_INTERVAL, interval, sizeof interval);
+    const std::regex time("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [0-9]{4}");
+    EXPECT_EQ(lines[0], std::string(43, '-'));
+    EXPECT_EQ(lines[1], "Report: ZELK-KELT Chart Data");
+    EXPECT_EQ(lines[2].substr(0, 18), "Log start time:   ");
+    EXPECT_TRUE(std::regex_match(lines[2].substr(18), time)) << lines[2];
+    EXPECT_EQ(lines[3].substr(0, 18), "Log end time:     ");
+    EXPECT_TRUE(std::regex_match(lines[3].substr(18), time)) << lines[3];
+    EXPECT_EQ(lines[4], std::string("Time Interval:    ") + interval);
+    EXPECT_EQ(lines[5], std::string(43, '-'));
+    EXPECT_EQ(lines[6], std::string(18, ' '));
+    EXPECT_EQ(lines[7], std::string(18, ' ') + "CHANNEL 1(mA)     CHANNEL 2(bar)");
+    EXPECT_EQ(lines[8], " ");
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const std::regex data("([0-9]{1,2})/([0-9]{1,2}) [0-2][0-9]:[0-5][0-9]:[0-5][0-9]     ([0-9.-]+)  \t\t\t([0-9.-]+)");
+    std::vector<std::string> values;
+    for (size_t i = 9; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, data)) << lines[i];
+        EXPECT_EQ(std::stoi(m[1].str()), today.tm_mon + 1);
+        EXPECT_EQ(std::stoi(m[2].str()), today.tm_mday);
+        EXPECT_EQ(m[1].str()[0] == '0' || m[2].str()[0] == '0', false) << "no leading zeros";
+        values.push_back(m[3].str() + "/" + m[4].str());
+    }
+    EXPECT_EQ(values.front(), "91.0/12.0");
+    EXPECT_EQ(values.back(), "180.0/12.0");
+    for (const std::string &v : values)
+        EXPECT_TRUE(v == "91.0/12.0" || v == "180.0/12.0") << v;
 }
 
 // The memory download processes the pending events before each block read.
