@@ -56,6 +56,9 @@ struct EditionFunctions {
     // Steps of the core's start of a run: the log file before the handshake
     // (0: the user cancelled, no run), and the start line once it runs.
     int (*OpenRunLog)(void) = nullptr;
+    // A log the run opens without asking, once the receive callback is in
+    // place (null: none).
+    void (*OpenRunTempLog)(void) = nullptr;
     std::string (*RunStartLine)(void) = nullptr;
     void (*stopRun)(void) = nullptr;
     void (*CloseRunLog)(void) = nullptr;
