@@ -63,7 +63,8 @@ struct EditionFunctions {
     void (*stopRun)(void) = nullptr;
     void (*CloseRunLog)(void) = nullptr;
     void (*PollUnitCleanup)(int mode) = nullptr;
-    // What a quit does to a run under way (the core: nothing).
+    // What a quit does to a run under way, or to one whose end is still
+    // asking the user (the core: nothing).
     void (*QuitRun)(void) = nullptr;
     // Charts, units, the alarm notifications and the setpoint readouts.
     void (*NotifyAlaram)(int high) = nullptr;

@@ -48,6 +48,8 @@ std::string keptAt;
 // An end-of-run question under way: a second end of the run (a recorder
 // that falls silent while it is open, say) asks nothing more.
 bool saving = false;
+// The run's readings are in the chosen file.
+bool saved = false;
 
 int realSync(const char *path) { return SyncPath(path); }
 int realRename(const char *from, const char *to)
@@ -109,6 +111,18 @@ void keepReadings(void)
     }
 }
 
+// Nobody can answer any more (the program is being ended from outside): the
+// readings of a run not yet saved stay, and the history says where.
+void keepUnanswered(void)
+{
+    const bool open = tfp > 0;
+    ::ResetDataToFile();
+    if (open && !keepLocalFile && !saved) {
+        keepReadings();
+        SendStat(HIST_WARN, ("The chart data of the run is kept in " + keptAt + ".").c_str(), 0, 0);
+    }
+}
+
 // A text that ends with where the kept readings are.
 std::string keptText(const char *first)
 {
@@ -163,6 +177,7 @@ void OpenRunTempLog(void)
     if (tfp > 0)
         ::ResetDataToFile();
     keepLocalFile = false;
+    saved = false;
     keptAt.clear();
     // Readings left by a run that ended without its question (the program
     // was ended, or a save failed before it could move them) are moved
@@ -194,31 +209,34 @@ void EndChartLog(void)
 
 void QuitChartRun(void)
 {
-    // The run stops before anything is asked: no request, reply or watchdog
-    // reaches the file while the question is open.
-    StopRunTimers(false);
-    comMgr.state = STATE_IDLE;
-    InstallComCallback(comMgr.comPort, 0, 0, 0, nullptr, nullptr);
-    if (PopupsAnsweredByNobody()) {
-        // The program is being ended from outside: nobody can answer, and
-        // nothing is deleted.
-        CloseChartLog();
-        return;
+    if (comMgr.state.load() == STATE_MONITORING) {
+        // The run stops before anything is asked: no request, reply or
+        // watchdog reaches the file while the question is open.
+        StopRunTimers(false);
+        comMgr.state = STATE_IDLE;
+        InstallComCallback(comMgr.comPort, 0, 0, 0, nullptr, nullptr);
+        if (!PopupsAnsweredByNobody()) {
+            EndChartLog();
+            return;
+        }
     }
-    EndChartLog();
+    // Ended from outside, during the run or while its end is asking: nothing
+    // is asked and nothing deleted, and the history (written as the program
+    // quits) says where the readings are.
+    if (PopupsAnsweredByNobody())
+        keepUnanswered();
 }
 
 void CloseChartLog(void)
 {
-    const bool open = tfp > 0;
-    ::ResetDataToFile();
-    if (open && !keepLocalFile && PopupsAnsweredByNobody()) {
-        keepReadings();
-        SendStat(HIST_WARN, ("The chart data of the run is kept in " + keptAt + ".").c_str(), 0, 0);
-    }
+    if (PopupsAnsweredByNobody())
+        keepUnanswered();
+    else
+        ::ResetDataToFile();
     if (!keepLocalFile)
         files->remove(kelt::TEMP_LOG_FILE);
     keepLocalFile = false;
+    saved = false;
 }
 
 void SaveChart(void)
@@ -270,6 +288,7 @@ void SaveChart(void)
         MyMessageBox("Error", keptText(first).c_str(), 1, HIST_ERR);
         return;
     }
+    saved = true;
     MyMessageBox("Save Chart", "Chart data saved successfully!", 1, HIST_STAT);
 }
 

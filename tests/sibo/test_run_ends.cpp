@@ -101,6 +101,8 @@ TEST_F(SiboRunEnd, SignalMidRunKeepsTheReadingsAndAsksNothing)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_GE(wholeLines(ReadText(kept[0])), 2u);
     EXPECT_EQ(countLines(HIST_WARN, "The chart data of the run is kept in " + kept[0] + "."), 1);
+    EXPECT_NE(ReadText("hist.dat").find("The chart data of the run is kept in " + kept[0] + "."), std::string::npos)
+        << "told before the history was written at the quit";
 }
 
 // The signal comes while the save question of STOP is open: the question
@@ -121,6 +123,8 @@ TEST_F(SiboRunEnd, SignalWhileTheSaveQuestionIsOpenKeepsTheReadings)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_GE(wholeLines(ReadText(kept[0])), 2u);
     EXPECT_EQ(countLines(HIST_WARN, "The chart data of the run is kept in " + kept[0] + "."), 1);
+    EXPECT_NE(ReadText("hist.dat").find("The chart data of the run is kept in " + kept[0] + "."), std::string::npos)
+        << "told before the history was written at the quit";
 }
 
 // Quitting mid-run with the recorder still talking, the question and the
@@ -237,7 +241,7 @@ TEST_F(SiboRunEnd, StartTimeIsGosAndTheTemporaryFileOpensAfterTheHandshake)
     });
     s.step("stopped", [&] { return state(STATE_IDLE) && settled(); }, [&] {
         goAt = std::time(nullptr);
-        late.answers.push_back({kQuestion, 1});
+        late.answers.push_back({kQuestion, 1, ""});
         late.answers.push_back({"file|", VAL_NEW_FILE_SELECTED, saved});
         press(PANEL_GO);
         press(PANEL_GO);  // STOP at once, before the first line
