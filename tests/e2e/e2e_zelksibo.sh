@@ -92,6 +92,7 @@ wait_for 10 has_window "Save Chart" || fail "quit: no save question"
 sleep 12  # longer than the receive watchdog
 [ "$(xdotool search --onlyvisible --name '^Save Chart$' | wc -l)" -eq 1 ] || fail "quit: a second question"
 has_window "Save Plot Data" && fail "quit: a file dialog before the answer"
+has_window "Warning" && fail "quit: the watchdog ended the run under the question"
 keys_to "Save Chart" Return
 answer_file_dialog "$WORK/quit.log" "quit: no file dialog"
 wait_for 10 test -s quit.log || fail "quit: the chart data was not saved"
