@@ -90,14 +90,23 @@ std::string moveAside(std::time_t when)
     for (int n = 1; n < 1000; ++n) {
         const std::string name = base + (n > 1 ? "-" + std::to_string(n) : std::string()) + temp.extension().string();
         // A hard link never replaces a file of that name; the temporary name
-        // goes only once the readings have the new one.
-        if (::link(kelt::TEMP_LOG_FILE, name.c_str()) == 0) {
+        // goes only once the readings have the new one. Where the file system
+        // has no links, a rename to a name not taken does the same.
+        bool moved = ::link(kelt::TEMP_LOG_FILE, name.c_str()) == 0;
+        if (moved) {
             ::unlink(kelt::TEMP_LOG_FILE);
+        } else if (errno != EEXIST) {
+            std::error_code ec;
+            if (std::filesystem::exists(name, ec) || ec)
+                continue;
+            moved = files->rename(kelt::TEMP_LOG_FILE, name.c_str()) == 0;
+            if (!moved)
+                break;
+        }
+        if (moved) {
             files->sync(folderOf(name).c_str());
             return absolutePath(name);
         }
-        if (errno != EEXIST)
-            break;
     }
     return absolutePath(kelt::TEMP_LOG_FILE);
 }
