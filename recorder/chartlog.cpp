@@ -287,6 +287,15 @@ void writeHeaderAtStart(void)
     writeHeader(std::time(nullptr));
 }
 
+bool StartChartLogAfter(long reserve, const char *text, int count)
+{
+    if (tfp < 1 || reserve < 0)
+        return false;
+    goodEnd = reserve;
+    backToGoodEnd = true;  // the write moves there first
+    return appendLines({{text, count}});
+}
+
 void StreamDataToFile(void)
 {
     if (comMgr.logToFile == 0 || tfp < 1)
@@ -301,8 +310,9 @@ void StreamDataToFile(void)
     if (!appendLines({{line.c_str(), -1}}))
         return;
     // The start and end times are those of the first and the last line that
-    // are really in the file.
-    if (comMgr.logLines == 0)
+    // are really in the file; a log whose header is written elsewhere keeps
+    // the start time its run was given at GO.
+    if (comMgr.logLines == 0 && CurrentEdition().logHeaderWithFirstLine)
         sTime = now;
     eTime = now;
     if (++comMgr.logLines > 1000000)

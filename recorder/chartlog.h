@@ -13,6 +13,11 @@ extern std::time_t eTime;
 int prepareLogFile(int open);
 void writeHeaderAtStart(void);
 void StreamDataToFile(void);
+// For a log whose header is written later over its first `reserve` bytes:
+// the line of `count` bytes of `text` at byte `reserve` of the open file, as
+// the first block of the log, so that the lines after a failed write go in
+// behind it and never into the reserve. False when it could not be written.
+bool StartChartLogAfter(long reserve, const char *text, int count);
 void ResetDataToFile(void);
 void LogtoFile(void);
 

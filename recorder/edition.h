@@ -56,11 +56,15 @@ struct EditionFunctions {
     // Steps of the core's start of a run: the log file before the handshake
     // (0: the user cancelled, no run), and the start line once it runs.
     int (*OpenRunLog)(void) = nullptr;
+    // A log the run opens without asking, once the receive callback is in
+    // place (null: none).
+    void (*OpenRunTempLog)(void) = nullptr;
     std::string (*RunStartLine)(void) = nullptr;
     void (*stopRun)(void) = nullptr;
     void (*CloseRunLog)(void) = nullptr;
     void (*PollUnitCleanup)(int mode) = nullptr;
-    // What a quit does to a run under way (the core: nothing).
+    // What a quit does to a run under way, or to one whose end is still
+    // asking the user (the core: nothing).
     void (*QuitRun)(void) = nullptr;
     // Charts, units, the alarm notifications and the setpoint readouts.
     void (*NotifyAlaram)(int high) = nullptr;

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -120,6 +121,8 @@ void startRun(void)
     comMgr.rxWatchdog = CurrentEdition().link.watchdogReload;
     DisableUser();
     InstallComCallback(comMgr.comPort, COM_EVENT_CHAR, 0, CR, Event_Char_Detect_Func, nullptr);
+    if (const auto openTempLog = CurrentEdition().functions.OpenRunTempLog)
+        openTempLog();
 
     type = REQ_TEMPERATURE;
     if (!SendCommand(RequestMnemonic(REQ_TEMPERATURE), 0)) {
@@ -139,6 +142,7 @@ void startRun(void)
         ResetDataToFile();
         return;
     }
+    sTime = std::time(nullptr);
     SendStat(HIST_STAT, ::RunStartLine().c_str(), 0, 0);
 }
 

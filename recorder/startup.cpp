@@ -365,8 +365,7 @@ void QuitRoutine(void)
     if (quitting)
         return;
     quitting = true;
-    if (comMgr.state.load() == STATE_MONITORING)
-        QuitRun();
+    QuitRun();
     DropPendingRunEnds();
     SaveStartUpParms();
     SystemHelp(CurrentEdition().helpFile, HELP_QUIT, 0, 0);

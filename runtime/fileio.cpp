@@ -242,6 +242,24 @@ int OpenFile(const char *fileName, int readWriteMode, int action, int fileType)
     return handle;
 }
 
+int SyncPath(const char *path)
+{
+    if (!path || !*path)
+        return fail(FIO_ERR_BAD_ARGUMENT);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failErrno();
+    int rc = 0;
+    while (fsync(fd) != 0) {
+        if (errno != EINTR) {
+            rc = failErrno();
+            break;
+        }
+    }
+    close(fd);
+    return rc;
+}
+
 int CloseFile(int fileHandle)
 {
     std::shared_ptr<File> f;

@@ -41,6 +41,11 @@ enum {
 // Directories, pipes and sockets are refused.
 int OpenFile(const char *fileName, int readWriteMode, int action, int fileType);
 
+// Puts what the system holds of a file, or of a folder's entries (the names
+// made, renamed and deleted in it), on the disk: 0 once it is there, or a
+// negative error code.
+int SyncPath(const char *path);
+
 // Closes the handle; 0 or a negative error code. The handle is gone even
 // when closing reports an error.
 int CloseFile(int fileHandle);

@@ -121,6 +121,11 @@ int InstallQuitSignals(void (*quit)(void))
     return 0;
 }
 
+bool PopupsAnsweredByNobody(void)
+{
+    return popupsAnswered;
+}
+
 void RemoveQuitSignals(void)
 {
     if (!installed)

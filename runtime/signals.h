@@ -13,6 +13,10 @@
 // started or the signals cannot be taken.
 int InstallQuitSignals(void (*quit)(void));
 
+// True once a quit signal has come: from then on no one answers a popup,
+// and a No, a Cancel or no file chosen is nobody's answer, not the user's.
+bool PopupsAnsweredByNobody(void);
+
 // Gives the three signals back their previous handling; the popups wait for
 // the user again. Call it before the run-time closes.
 void RemoveQuitSignals(void);

@@ -27,8 +27,9 @@ void OpenDataToFile(void)
         MyMessageBox("Error", text, 1, HIST_ERR);
         return;
     }
-    SetFilePtr(tfp, TEMP_LOG_HEADER_BYTES, 0, nullptr);
-    WriteLine(tfp, "", 1);
+    // The reserve is the log's first block: a data line cut short later is
+    // written again after it, never inside it.
+    StartChartLogAfter(TEMP_LOG_HEADER_BYTES, "", 1);
 }
 
 void ResetTempDataToFile(void)

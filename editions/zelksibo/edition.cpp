@@ -121,9 +121,10 @@ Edition makeSibo()
     f.GetHumidityUnitStr = GetTempUnitStr;
     f.copySettingDefaults = copySettingDefaults;
     f.OpenRunLog = OpenChartLog;
+    f.OpenRunTempLog = OpenRunTempLog;
     f.RunStartLine = RunStartLine;
-    f.CloseRunLog = ::LogtoFile;
-    f.QuitRun = ::LogtoFile;
+    f.CloseRunLog = EndChartLog;
+    f.QuitRun = QuitChartRun;
     f.NotifyAlaram = NotifyAlaramPh;
     f.NotifyAlaram2 = notifyTemperatureAlarm;
     f.ScaleChartTemp = ScaleChartPh;

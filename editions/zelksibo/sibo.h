@@ -46,11 +46,30 @@ std::string RunStartLine(void);
 int WireValue(double value, int factor);
 
 // The chart log of a run, kept in the process-signal program's temporary
-// file (kelt::OpenDataToFile): opened at GO, saved or discarded at the end.
+// file (kelt::OpenDataToFile): opened at GO once the receive callback is in
+// place, saved or discarded at the end of the run, kept when nobody could
+// answer or the save failed.
 int OpenChartLog(void);
+void OpenRunTempLog(void);
+// The end-of-run question, once however many ends of the run come while it
+// is open.
+void EndChartLog(void);
+// A quit during a run: the run stops, then the question is asked (nothing is
+// asked, and nothing deleted, when the program is ended from outside).
+void QuitChartRun(void);
 // The closing step after the end-of-run question: the temporary file goes
-// with it, unless a failed save left it the only copy of the readings.
+// with it, unless the readings are to stay (a failed save, nobody to
+// answer); those are moved aside under a name of when they were kept.
 void CloseChartLog(void);
+// The file steps of a save and of the closing step, for a test to watch.
+struct ChartSaveFiles {
+    int (*copy)(const char *from, const char *to);
+    int (*sync)(const char *path);  // a file's data, or a folder's entries, to the disk
+    int (*rename)(const char *from, const char *to);
+    int (*remove)(const char *path);
+};
+// Null: the real ones.
+void SetChartSaveFiles(const ChartSaveFiles *files);
 // Writes the header into the file's reserved start and copies the file
 // into a chosen .log file.
 void SaveChart(void);

@@ -63,9 +63,12 @@ TEST_F(SiboRun, StopSavesTheRunIntoTheChosenFileAndDiscardsTheTemporaryOne)
     EXPECT_EQ(countLines(HIST_STAT, "Monitoring started, Channel 1 Temp: 7.1 \xB0pH, Channel 2 Temp: 25.3 \xB0" "C"), 1);
 }
 
-TEST_F(SiboRun, AFailedSaveKeepsTheTemporaryFileAndSaysWhereItIs)
+// The copy fails: the readings are moved aside under a name of when they
+// were kept, the message says where, and the next GO leaves them whole.
+TEST_F(SiboRun, AFailedSaveKeepsTheReadingsAndSaysWhereTheyAre)
 {
     const std::string saved = path("no-such-folder/run.log");
+    std::string keptBytes;
     Script s;
     s.step("idle", [&] { return idle(); }, [&] { press(PANEL_GO); });
     s.step("a pair", [&] { return comMgr.logLines >= 1 && settled(); }, [&] {
@@ -73,16 +76,31 @@ TEST_F(SiboRun, AFailedSaveKeepsTheTemporaryFileAndSaysWhereItIs)
         popups.push(VAL_NEW_FILE_SELECTED, saved);
         press(PANEL_GO);
     }, 30.0);
-    s.pause(0.5);
+    s.step("saved or not", [&] { return state(STATE_IDLE); }, [&] {
+        for (const auto &e : fs::directory_iterator("."))
+            if (e.path().filename().string().rfind("localfile-", 0) == 0)
+                keptBytes = ReadText(e.path());
+        press(PANEL_GO);
+    });
+    s.step("a pair of the next run", [&] { return comMgr.logLines >= 2 && settled(); }, [&] {
+        popups.push(0);
+        press(PANEL_GO);
+    }, 30.0);
     EXPECT_EQ(run(s, useSibo), 0);
 
-    ASSERT_TRUE(fs::exists("localfile.txt"));
-    EXPECT_GT(fs::file_size("localfile.txt"), 303u);
     EXPECT_FALSE(fs::exists(saved));
+    EXPECT_FALSE(fs::exists("localfile.txt"));
+    std::string kept;
+    for (const auto &e : fs::directory_iterator("."))
+        if (std::regex_match(e.path().filename().string(), std::regex(R"(localfile-\d{8}-\d{6}\.txt)")))
+            kept = fs::absolute(e.path().filename()).string();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_GE(dataLines(keptBytes, 303).size(), 1u);
+    EXPECT_EQ(ReadText(kept), keptBytes) << "the next run left it whole";
     bool told = false;
     for (const std::string &t : popupTexts())
         told = told || (t.rfind("Error|Status error (", 0) == 0 &&
-                        t.find("The chart data is kept in " + path("localfile.txt") + ".") != std::string::npos);
+                        t.find("The chart data is kept in " + kept + ".") != std::string::npos);
     EXPECT_TRUE(told);
 }
 

@@ -82,10 +82,19 @@ TEST_F(SiboTest, OpeningTheDialogDropsACalibrationBegunEarlier)
     EXPECT_EQ(lastPopup(), "Settings|Please set either high or low points and then save.");
 }
 
-TEST_F(SiboTest, FahrenheitRelabelsTheTemperatureChannelWithoutConverting)
+// Through the dialog, as the user changes it: the selector is read at OK.
+TEST_F(SiboTest, FahrenheitChosenInTheDialogRelabelsTheTemperatureChannelWithoutConverting)
 {
+    loadSettings();
     comMgr.humidity = 25.3f;
-    sibo::ChangeUnits2(0);
+    comMgr.humUnit = 1;
+    commit(mainPanel, PANEL_SETTINGS);
+    int shown = -1;
+    ASSERT_GE(GetCtrlVal(genTab, GENTAB_HUMUNIT, &shown), 0);
+    EXPECT_EQ(shown, 1);
+    ASSERT_GE(SetCtrlVal(genTab, GENTAB_HUMUNIT, 0), 0);
+    commit(settingsPanel, SETTINGS_OK);
+    EXPECT_EQ(comMgr.humUnit, 0);
     EXPECT_EQ(text(mainPanel, PANEL_HUM_UNIT), "\xB0" "F");
     EXPECT_EQ(countLines(HIST_INFO, "Global temperature units: Fahrenheit"), 1);
     EXPECT_FLOAT_EQ(comMgr.humidity, 25.3f);
