@@ -4,8 +4,9 @@
 #include "uiconst.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,6 @@ MainCallbackPtr mainCallback = nullptr;
 void *mainCallbackData = nullptr;
 bool idleOn = false;
 bool delivering = false;
-QPointer<QTimer> idleTimer;
 std::atomic<int> idleRate{0};  // as set; 0 = not set
 std::atomic<long long> delivered{0};
 
@@ -33,6 +33,36 @@ void deliver()
     delivering = false;
 }
 
+// The idle events are a timer of the event loop's own, delivered straight
+// to the main callback: no timer object, no signal between them.
+class IdleTicker : public QObject {
+public:
+    using QObject::QObject;
+    void run(bool wanted, int ms)
+    {
+        if (id_ != 0 && (!wanted || ms != ms_)) {
+            killTimer(id_);
+            id_ = 0;
+        }
+        if (wanted && id_ == 0) {
+            ms_ = ms;
+            id_ = startTimer(ms, Qt::CoarseTimer);
+        }
+    }
+
+protected:
+    void timerEvent(QTimerEvent *e) override
+    {
+        if (e->timerId() == id_)
+            deliver();
+    }
+
+private:
+    int id_ = 0;
+    int ms_ = 0;
+};
+QPointer<IdleTicker> ticker;
+
 // Runs the timer exactly while a callback with idle events is installed.
 void updateTimer()
 {
@@ -40,19 +70,13 @@ void updateTimer()
     if (!app)
         return;
     const bool wanted = mainCallback && idleOn;
-    if (!idleTimer) {
+    if (!ticker) {
         if (!wanted)
             return;
         // Owned by the application: it goes when the run-time closes.
-        idleTimer = new QTimer(app);
-        idleTimer->setTimerType(Qt::CoarseTimer);
-        QObject::connect(idleTimer, &QTimer::timeout, deliver);
+        ticker = new IdleTicker(app);
     }
-    idleTimer->setInterval(intervalMs());
-    if (wanted && !idleTimer->isActive())
-        idleTimer->start();
-    else if (!wanted)
-        idleTimer->stop();
+    ticker->run(wanted, intervalMs());
 }
 
 } // namespace

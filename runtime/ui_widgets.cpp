@@ -62,22 +62,91 @@ void KorvoTextMessage::setPictureMode(bool on)
 {
     pictureMode_ = on;
     picture_ = QPixmap();
+    if (!on && sliding_)
+        setSliding(false);
     if (on)
         drawPicture();
     update();
 }
 
+void KorvoTextMessage::setSliding(bool on)
+{
+    if (on == sliding_)
+        return;
+    if (on) {
+        textPos_ = pos();
+        textSize_ = size();
+        pictureMode_ = true;
+        picture_ = QPixmap();
+        pictureText_ = text();
+        sliding_ = true;
+        drawPicture();
+        const int parentWidth = parentWidget() ? parentWidget()->width() : width();
+        setGeometry(0, textPos_.y(), parentWidth, textSize_.height());
+        // What is not the text is the parent's own background.
+        const QWidget *p = parentWidget();
+        setAttribute(Qt::WA_OpaquePaintEvent, p && p->autoFillBackground());
+    } else {
+        sliding_ = false;
+        picture_ = QPixmap();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setGeometry(QRect(textPos_, textSize_));
+    }
+    update();
+}
+
+void KorvoTextMessage::slideTextTo(const QPoint &pos)
+{
+    if (!sliding_ || pos == textPos_)
+        return;
+    const QRect before(textPos_ - this->pos(), textSize_);
+    textPos_ = pos;
+    if (!isVisible())
+        return;
+    // What the text covered and covers now, within the widget.
+    repaint(QRegion(before.united(QRect(textPos_ - this->pos(), textSize_)) & rect()));
+}
+
 bool KorvoTextMessage::pictureCurrent() const
 {
-    return !picture_.isNull() && picture_.size() == size() * devicePixelRatioF() && pictureText_ == text();
+    const QSize shown = sliding_ ? textSize_ : size();
+    return !picture_.isNull() && picture_.size() == shown * devicePixelRatioF() && pictureText_ == text();
 }
 
 void KorvoTextMessage::drawPicture()
 {
-    if (!pictureMode_ || pictureCurrent() || size().isEmpty())
+    if (!pictureMode_ || pictureCurrent())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    if (sliding_) {
+        // The widget is not the text's size now: a label like this one, of
+        // the text's own size, draws the picture.
+        KorvoTextMessage label;
+        label.setStyleSheet(styleSheet());
+        label.setFont(font());
+        label.setPalette(palette());
+        label.setAutoFillBackground(autoFillBackground());
+        label.setAlignment(alignment());
+        label.setMargin(margin());
+        label.setIndent(indent());
+        label.setContentsMargins(contentsMargins());
+        label.setTextFormat(textFormat());
+        label.setEnabled(isEnabled());
+        label.setText(text());
+        if (pictureText_ != text() && sizeToText_)
+            textSize_ = label.sizeHint();  // a new text keeps fitting its size
+        label.resize(textSize_);
+        QPixmap picture(textSize_ * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        label.render(&picture, QPoint(), QRegion(label.rect()), QWidget::DrawWindowBackground);
+        picture_ = picture;
+        pictureText_ = text();
+        return;
+    }
+    if (size().isEmpty())
         return;
     // What the label itself draws, background included, once.
-    const qreal ratio = devicePixelRatioF();
     QPixmap picture(size() * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
@@ -103,8 +172,31 @@ void KorvoTextMessage::changeEvent(QEvent *e)
     QLabel::changeEvent(e);
 }
 
+void KorvoTextMessage::paintSliding(const QRect &r)
+{
+    drawPicture();
+    QPainter p(this);
+    const QRect text(textPos_ - pos(), textSize_);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QWidget *parent = parentWidget();
+        const QBrush back = parent->palette().brush(parent->backgroundRole());
+        for (const QRect &part : QRegion(r).subtracted(QRegion(text)))
+            p.fillRect(part, back);
+    }
+    const QRect shown = r & text;
+    if (shown.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    p.drawPixmap(shown, picture_,
+                 QRectF(QPointF(shown.topLeft() - text.topLeft()) * ratio, QSizeF(shown.size()) * ratio));
+}
+
 void KorvoTextMessage::paintEvent(QPaintEvent *e)
 {
+    if (sliding_) {
+        paintSliding(e->rect());
+        return;
+    }
     if (!pictureMode_ || drawingPicture_ || !pictureCurrent()) {
         QLabel::paintEvent(e);
         // A picture cannot be drawn while the widget paints: draw it next.
