@@ -30,6 +30,17 @@ namespace {
 
 int idleOnly(int, int, int, void *, int, int) { return 0; }
 
+double threadSeconds();
+double inStep = 0;
+// The banner's step, timed from inside the idle event.
+int timedStep(int panel, int control, int event, void *data, int d1, int d2)
+{
+    const double t0 = threadSeconds();
+    const int rc = MainCallback(panel, control, event, data, d1, d2);
+    inStep += threadSeconds() - t0;
+    return rc;
+}
+
 double threadSeconds()
 {
     timespec ts{};
@@ -101,12 +112,17 @@ void BenchBanner(BenchReport &report, double seconds)
         bare += sleepLoopSeconds(1.0);
         InstallMainCallback(idleOnly, nullptr, 1);
         woken += loopSeconds(1.0);
-        InstallMainCallback(MainCallback, nullptr, 1);
+        InstallMainCallback(timedStep, nullptr, 1);
         const long long events0 = IdleEventCount();
         scrolling += loopSeconds(1.0);
         events += IdleEventCount() - events0;
         InstallMainCallback(nullptr, nullptr, 0);
     }
+    const double w0 = threadSeconds();
+    for (int i = 0; i < 400; ++i)
+        MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
+    const double warm = threadSeconds() - w0;
+    std::printf("warm step %.2f us\n", warm / 400 * 1e6);
     DiscardPanel(main);
     UseProgram(before);
 
@@ -123,5 +139,6 @@ void BenchBanner(BenchReport &report, double seconds)
                    " s of scrolling, in turns of a second with the other cases; interface thread " +
                    msPerSecond(scrolling, span) + " scrolling, " + msPerSecond(woken, span) +
                    " for idle events alone, " + msPerSecond(idle, span) +
-                   " without either; a bare thread waking as often takes " + msPerSecond(bare, span));
+                   " without either; a bare thread waking as often takes " + msPerSecond(bare, span) +
+                   "; the steps themselves (timed inside the idle event) " + msPerSecond(inStep, span));
 }

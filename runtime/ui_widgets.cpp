@@ -104,7 +104,7 @@ void KorvoTextMessage::slideTextTo(const QPoint &pos)
     if (!isVisible())
         return;
     // What the text covered and covers now, within the widget.
-    repaint(QRegion(before.united(QRect(textPos_ - this->pos(), textSize_)) & rect()));
+    repaint(before.united(QRect(textPos_ - this->pos(), textSize_)) & rect());
 }
 
 bool KorvoTextMessage::pictureCurrent() const
@@ -138,7 +138,9 @@ void KorvoTextMessage::drawPicture()
         label.resize(textSize_);
         QPixmap picture(textSize_ * ratio);
         picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
+        // A text on a background of its own is opaque: each step is then a
+        // plain copy of its pixels, with no blending.
+        picture.fill(autoFillBackground() ? palette().color(backgroundRole()) : QColor(Qt::transparent));
         label.render(&picture, QPoint(), QRegion(label.rect()), QWidget::DrawWindowBackground);
         picture_ = picture;
         pictureText_ = text();
@@ -177,16 +179,26 @@ void KorvoTextMessage::paintSliding(const QRect &r)
     drawPicture();
     QPainter p(this);
     const QRect text(textPos_ - pos(), textSize_);
-    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+    const QRect shown = r & text;
+    if (testAttribute(Qt::WA_OpaquePaintEvent) && shown != r) {
+        // What the text does not cover: the strips left and right of it.
         const QWidget *parent = parentWidget();
         const QBrush back = parent->palette().brush(parent->backgroundRole());
-        for (const QRect &part : QRegion(r).subtracted(QRegion(text)))
-            p.fillRect(part, back);
+        const QRect left(r.left(), r.top(), std::min(r.right() + 1, text.left()) - r.left(), r.height());
+        const QRect right(std::max(r.left(), text.right() + 1), r.top(),
+                          r.right() + 1 - std::max(r.left(), text.right() + 1), r.height());
+        if (left.width() > 0)
+            p.fillRect(left, back);
+        if (right.width() > 0)
+            p.fillRect(right, back);
+        if (shown.isEmpty() && text.top() > r.top())
+            p.fillRect(r, back);
     }
-    const QRect shown = r & text;
     if (shown.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();
+    if (!picture_.hasAlphaChannel())
+        p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawPixmap(shown, picture_,
                  QRectF(QPointF(shown.topLeft() - text.topLeft()) * ratio, QSizeF(shown.size()) * ratio));
 }
