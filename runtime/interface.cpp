@@ -427,6 +427,11 @@ void PostToInterfaceThreadWithin(int withinMs, std::function<void()> call)
     enqueueWithin(withinMs, std::move(call));
 }
 
+bool KeepingWindowsAlive(void)
+{
+    return aliveDepth > 0 && OnInterfaceThread();
+}
+
 void KeepWindowsAlive(void)
 {
     if (!OnInterfaceThread() || aliveDepth > 0 || !aliveFilter)
