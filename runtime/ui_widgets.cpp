@@ -1,12 +1,15 @@
 #include "ui_widgets.h"
 
+#include <QBackingStore>
 #include <QDir>
+#include <QWindow>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 KorvoLed::KorvoLed(QWidget *parent) : QWidget(parent) {}
 
@@ -104,7 +107,77 @@ void KorvoTextMessage::slideTextTo(const QPoint &pos)
     if (!isVisible())
         return;
     // What the text covered and covers now, within the widget.
-    repaint(before.united(QRect(textPos_ - this->pos(), textSize_)) & rect());
+    const QRect dirty = before.united(QRect(textPos_ - this->pos(), textSize_)) & rect();
+    if (!copyToWindow(dirty))
+        repaint(dirty);
+}
+
+bool KorvoTextMessage::copyToWindow(const QRect &dirty)
+{
+    // Only an opaque text on an opaque background, at one device pixel a
+    // pixel, into a window whose store is an image of 32-bit pixels; else
+    // the paint system draws it.
+    QWidget *win = window();
+    if (dirty.isEmpty() || !pictureCurrent() || !testAttribute(Qt::WA_OpaquePaintEvent) || !updatesEnabled() ||
+        graphicsEffect() || devicePixelRatioF() != 1.0 || win == this)
+        return false;
+    QBackingStore *store = win->backingStore();
+    QWindow *handle = win->windowHandle();
+    if (!store || !handle || !handle->isExposed() || !store->paintDevice() ||
+        store->paintDevice()->devType() != QInternal::Image)
+        return false;
+    const QRect target(mapTo(win, dirty.topLeft()), dirty.size());
+    // Nothing may lie over it: a control above, or a parent that clips it,
+    // leaves the step to the paint system, which keeps them in their order.
+    for (const QWidget *w = this; w != win; w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        if (!parent)
+            return false;
+        if (!QRect(parent->mapTo(win, QPoint()), parent->size()).contains(target))
+            return false;
+        const QObjectList &kids = parent->children();
+        for (qsizetype i = kids.indexOf(const_cast<QWidget *>(w)) + 1; i < kids.size(); ++i) {
+            if (!kids[i]->isWidgetType())
+                continue;
+            const auto *s = static_cast<const QWidget *>(kids[i]);
+            if (!s->isWindow() && s->isVisible() && QRect(s->mapTo(win, QPoint()), s->size()).intersects(target))
+                return false;
+        }
+    }
+    auto *image = static_cast<QImage *>(store->paintDevice());
+    const QImage::Format f = image->format();
+    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) ||
+        !image->rect().contains(target))
+        return false;
+    if (pictureImage_.isNull())
+        pictureImage_ = picture_.toImage().convertToFormat(QImage::Format_RGB32);
+    const QWidget *parent = parentWidget();
+    const QColor back = parent->palette().color(parent->backgroundRole());
+    if (back.alpha() != 255 || pictureImage_.hasAlphaChannel())
+        return false;
+    const quint32 fill = back.rgba();
+
+    // The copy: the text's pixels where it stands, the background beside it.
+    store->beginPaint(QRegion(target));
+    const QRect text(textPos_ - pos(), textSize_);
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(image->scanLine(target.top() + y - dirty.top())) + target.left();
+        const int from = std::clamp(text.left(), dirty.left(), dirty.right() + 1);
+        const int to = std::clamp(text.right() + 1, dirty.left(), dirty.right() + 1);
+        const bool inText = y >= text.top() && y <= text.bottom() && to > from;
+        for (int x = dirty.left(); x < (inText ? from : dirty.right() + 1); ++x)
+            row[x - dirty.left()] = fill;
+        if (!inText)
+            continue;
+        const auto *source = reinterpret_cast<const quint32 *>(pictureImage_.constScanLine(y - text.top()));
+        std::memcpy(row + (from - dirty.left()), source + (from - text.left()), size_t(to - from) * 4);
+        for (int x = to; x <= dirty.right(); ++x)
+            row[x - dirty.left()] = fill;
+    }
+    store->endPaint();
+    store->flush(QRegion(target), handle);
+    ++windowCopies_;
+    return true;
 }
 
 bool KorvoTextMessage::pictureCurrent() const
@@ -143,6 +216,7 @@ void KorvoTextMessage::drawPicture()
         picture.fill(autoFillBackground() ? palette().color(backgroundRole()) : QColor(Qt::transparent));
         label.render(&picture, QPoint(), QRegion(label.rect()), QWidget::DrawWindowBackground);
         picture_ = picture;
+        pictureImage_ = QImage();
         pictureText_ = text();
         return;
     }
@@ -167,6 +241,7 @@ void KorvoTextMessage::changeEvent(QEvent *e)
     case QEvent::StyleChange:
     case QEvent::EnabledChange:
         picture_ = QPixmap();
+        pictureImage_ = QImage();
         break;
     default:
         break;

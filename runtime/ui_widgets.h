@@ -81,6 +81,9 @@ public:
     void slideTextTo(const QPoint &pos);
     QPoint textPos() const { return textPos_; }
     QSize textSize() const { return textSize_; }
+    // Steps copied straight into the window's store (for tests and tools);
+    // the others went through the paint system.
+    int windowCopies() const { return windowCopies_; }
 protected:
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -96,7 +99,10 @@ private:
     bool sliding_ = false;
     QPoint textPos_;
     QSize textSize_;
+    int windowCopies_ = 0;
+    QImage pictureImage_;  // the picture's pixels, for copying them into the window
     void paintSliding(const QRect &r);
+    bool copyToWindow(const QRect &dirty);
 };
 
 // Shows one of a list of pictures (property "images": file names relative

@@ -213,8 +213,8 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
     above->setAutoFillBackground(true);
     above->setStyleSheet(QStringLiteral("QLabel { background: #20a040; color: #ffff00; }"));
     above->setGeometry(200, 2, 40, 20);
-    above->show();
     above->raise();
+    above->hide();  // shown half way
     QWidget *window = PanelWidget(main)->window();
 
     // Driven by hand: -1 on the first event, then a pixel a time until the
@@ -232,16 +232,17 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
         const QPoint at = text->mapTo(window, QPoint());
         QImage row = screen.copy(QRect(at, text->size()));
         // Where the control above covers the row, the screen shows it.
-        QPainter p(&row);
-        p.drawImage(above->geometry().topLeft() - at, asArgb(above->grab().toImage()));
-        p.end();
+        if (above->isVisible()) {
+            QPainter p(&row);
+            p.drawImage(above->geometry().topLeft() - at, asArgb(above->grab().toImage()));
+        }
         EXPECT_EQ(screen.copy(QRect(at, text->size())), row) << "the control above is painted over";
-        QImage rowWithoutAbove = expected;
-        QImage screenRow = screen.copy(QRect(at, text->size()));
+        const QImage screenRow = screen.copy(QRect(at, text->size()));
+        const QRect covered = above->isVisible() ? above->geometry() : QRect();
         for (int yy = 0; yy < row.height(); ++yy)
             for (int xx = 0; xx < row.width(); ++xx)
-                if (!above->geometry().contains(QPoint(xx, yy) + at))
-                    ASSERT_EQ(screenRow.pixel(xx, yy), rowWithoutAbove.pixel(xx, yy)) << xx << "," << yy;
+                if (!covered.contains(QPoint(xx, yy) + at))
+                    ASSERT_EQ(screenRow.pixel(xx, yy), expected.pixel(xx, yy)) << xx << "," << yy;
     };
     InstallMainCallback(nullptr, nullptr, 0);
     PumpFor(0.1);  // the window is drawn
@@ -256,8 +257,20 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
     EXPECT_EQ(text->textPos().x(), -1);
     for (int i = 1; i < b.textLength - 1; ++i) {
         MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
-        if (i == 120)
+        if (i == 120) {
             shows(-121);
+            // Each step so far was one copy into the window.
+            EXPECT_EQ(text->windowCopies(), 121);
+            above->show();
+            PumpFor(0.05);
+        }
+        if (i == 140) {
+            shows(-141);
+            // With a control over the row, the paint system draws the steps.
+            EXPECT_EQ(text->windowCopies(), 121);
+            above->hide();
+            PumpFor(0.05);
+        }
     }
     EXPECT_EQ(text->textPos().x(), -(b.textLength - 1));
     GetCtrlAttribute(b.child, b.marquee, ATTR_LEFT, &left);
