@@ -118,11 +118,11 @@ void BenchBanner(BenchReport &report, double seconds)
         events += IdleEventCount() - events0;
         InstallMainCallback(nullptr, nullptr, 0);
     }
+    // The same steps back to back, with the caches warm.
     const double w0 = threadSeconds();
     for (int i = 0; i < 400; ++i)
         MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
     const double warm = threadSeconds() - w0;
-    std::printf("warm step %.2f us\n", warm / 400 * 1e6);
     DiscardPanel(main);
     UseProgram(before);
 
@@ -140,5 +140,8 @@ void BenchBanner(BenchReport &report, double seconds)
                    msPerSecond(scrolling, span) + " scrolling, " + msPerSecond(woken, span) +
                    " for idle events alone, " + msPerSecond(idle, span) +
                    " without either; a bare thread waking as often takes " + msPerSecond(bare, span) +
-                   "; the steps themselves (timed inside the idle event) " + msPerSecond(inStep, span));
+                   "; the steps themselves (timed inside the idle event) " + msPerSecond(inStep, span) +
+                   ", " + std::to_string(static_cast<int>(inStep / std::max<long long>(1, events) * 1e6)) +
+                   " us a step, against " + std::to_string(warm / 400 * 1e6).substr(0, 4) +
+                   " us a step back to back");
 }

@@ -118,13 +118,14 @@ bool KorvoTextMessage::copyToWindow(const QRect &dirty)
     // pixel, into a window whose store is an image of 32-bit pixels; else
     // the paint system draws it.
     QWidget *win = window();
-    if (dirty.isEmpty() || !pictureCurrent() || !testAttribute(Qt::WA_OpaquePaintEvent) || !updatesEnabled() ||
-        graphicsEffect() || devicePixelRatioF() != 1.0 || win == this)
+    if (dirty.isEmpty() || picture_.isNull() || pictureText_ != text() || !testAttribute(Qt::WA_OpaquePaintEvent) ||
+        !updatesEnabled() || graphicsEffect() || win == this)
         return false;
     QBackingStore *store = win->backingStore();
     QWindow *handle = win->windowHandle();
-    if (!store || !handle || !handle->isExposed() || !store->paintDevice() ||
-        store->paintDevice()->devType() != QInternal::Image)
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!handle || !handle->isExposed() || !device || device->devType() != QInternal::Image ||
+        static_cast<QImage *>(device)->devicePixelRatio() != 1.0 || picture_.devicePixelRatio() != 1.0)
         return false;
     const QRect target(mapTo(win, dirty.topLeft()), dirty.size());
     // Nothing may lie over it: a control above, or a parent that clips it,
@@ -144,7 +145,7 @@ bool KorvoTextMessage::copyToWindow(const QRect &dirty)
                 return false;
         }
     }
-    auto *image = static_cast<QImage *>(store->paintDevice());
+    auto *image = static_cast<QImage *>(device);
     const QImage::Format f = image->format();
     if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) ||
         !image->rect().contains(target))
