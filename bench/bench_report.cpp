@@ -137,6 +137,8 @@ void BenchReport::printRow(const Row &r) const
     char goal[32] = "-";
     if (r.floor)
         std::snprintf(goal, sizeof goal, "floor");
+    else if (r.single && r.goal > 0 && !r.how.empty())
+        std::snprintf(goal, sizeof goal, "<= %.3g", r.goal);
     else if (r.single && r.goal > 0)
         std::snprintf(goal, sizeof goal, "< %.3g", r.goal);
     else if (r.goal > 0)
