@@ -1,13 +1,15 @@
-// The title banner's cost: the share of one core that scrolling it takes.
+// The title banner's cost: the interface thread's time per second that
+// scrolling it takes, against what any wake-up costs on this machine.
 //
 // The pH recorder's banner (850 pixels, restart 750, idle events every
 // 25 ms) on a main panel of its width, scrolled by the real idle events in
-// the event loop for a while; the interface thread's CPU time over that
-// while, less that of the same loop without the banner, is the banner's
-// share. Everything the banner does runs on the interface thread. The note
-// gives the floors beside it: the same idle events to a callback that does
-// nothing, which is what waking the event loop 40 times a second costs here,
-// and a bare thread sleeping 25 ms at a time, what any wake-up costs.
+// the event loop; the interface thread's CPU time over that while, less that
+// of the same loop without the banner, is the banner's time. Everything the
+// banner does runs on the interface thread. Its floor is a bare thread
+// sleeping 25 ms at a time, what any wake-up costs; between them, the same
+// idle events to a callback that does nothing, what waking the event loop 40
+// times a second costs. The goals are ratios to the floor measured beside
+// them, as absolute figures move by a third from run to run here.
 #include "bench_report.h"
 
 #include "idle.h"
@@ -17,16 +19,27 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <thread>
 
 namespace {
 
-constexpr double BANNER_GOAL_PERCENT = 0.1;
-
 int idleOnly(int, int, int, void *, int, int) { return 0; }
+
+double threadSeconds();
+double inStep = 0;
+// The banner's step, timed from inside the idle event.
+int timedStep(int panel, int control, int event, void *data, int d1, int d2)
+{
+    const double t0 = threadSeconds();
+    const int rc = MainCallback(panel, control, event, data, d1, d2);
+    inStep += threadSeconds() - t0;
+    return rc;
+}
 
 double threadSeconds()
 {
@@ -61,6 +74,13 @@ double loopSeconds(double seconds)
     return threadSeconds() - t0;
 }
 
+std::string msPerSecond(double seconds, double over)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms/s", seconds * 1000 / over);
+    return text;
+}
+
 } // namespace
 
 void BenchBanner(BenchReport &report, double seconds)
@@ -77,28 +97,51 @@ void BenchBanner(BenchReport &report, double seconds)
     int main = NewPanel(0, "Banner", 40, 40, 600, 850);
     DisplayPanel(main);
     loopSeconds(0.5);  // the panel is up and drawn
-    const double idle = loopSeconds(seconds);
-    // The floor: idle events at the banner's rate to a callback that does nothing.
-    SetIdleEventRate(25);
-    InstallMainCallback(idleOnly, nullptr, 1);
-    const double woken = loopSeconds(seconds);
-    InstallMainCallback(nullptr, nullptr, 0);
-    const double bare = sleepLoopSeconds(seconds);
     const bool shown = ShowTitleBanner(main) == 1;
-    const long long events0 = IdleEventCount();
-    const double scrolling = loopSeconds(seconds);
-    const long long events = IdleEventCount() - events0;
+    SetIdleEventRate(25);
     InstallMainCallback(nullptr, nullptr, 0);
+    loopSeconds(0.5);
+    // The four cases in turns of a second each, so that the machine's load
+    // falls on all of them alike: the loop alone, the bare thread, the idle
+    // events to a callback that does nothing, and the banner scrolling.
+    double idle = 0, bare = 0, woken = 0, scrolling = 0;
+    long long events = 0;
+    const int turns = std::max(1, static_cast<int>(seconds));
+    for (int i = 0; i < turns; ++i) {
+        idle += loopSeconds(1.0);
+        bare += sleepLoopSeconds(1.0);
+        InstallMainCallback(idleOnly, nullptr, 1);
+        woken += loopSeconds(1.0);
+        InstallMainCallback(timedStep, nullptr, 1);
+        const long long events0 = IdleEventCount();
+        scrolling += loopSeconds(1.0);
+        events += IdleEventCount() - events0;
+        InstallMainCallback(nullptr, nullptr, 0);
+    }
+    // The same steps back to back, with the caches warm.
+    const double w0 = threadSeconds();
+    for (int i = 0; i < 400; ++i)
+        MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
+    const double warm = threadSeconds() - w0;
     DiscardPanel(main);
     UseProgram(before);
 
-    const double share = shown ? 100.0 * (scrolling - idle) / seconds : 0.0;
-    report.addValue("title banner CPU", share < 0 ? 0.0 : share, "%", BANNER_GOAL_PERCENT, shown);
-    report.addNote("title banner: " + std::to_string(events) + " idle events in " +
-                   std::to_string(static_cast<int>(seconds)) + " s; interface thread " +
-                   std::to_string(scrolling * 1000 / seconds).substr(0, 5) + " ms/s scrolling, " +
-                   std::to_string(woken * 1000 / seconds).substr(0, 5) +
-                   " ms/s for idle events alone, " + std::to_string(idle * 1000 / seconds).substr(0, 5) +
-                   " ms/s without either; a bare thread waking as often takes " +
-                   std::to_string(bare * 1000 / seconds).substr(0, 5) + " ms/s");
+    const double span = turns;
+    report.addFloor("bare thread waking 40 times a second", bare * 1000 / span, "ms/s");
+    report.addValue("idle events alone, 40 a second", woken * 1000 / span, "ms/s", 1.5 * bare * 1000 / span);
+    report.setGoal("idle events alone, 40 a second", 1.5 * bare * 1000 / span, "1.5 times the bare thread");
+    // The banner's own time: what the loop takes beyond its time alone.
+    const double banner = std::max(0.0, scrolling - idle);
+    report.addValue("title banner, interface thread", banner * 1000 / span, "ms/s", 2 * bare * 1000 / span,
+                    shown);
+    report.setGoal("title banner, interface thread", 2 * bare * 1000 / span, "twice the bare thread");
+    report.addNote("title banner: " + std::to_string(events) + " steps in " + std::to_string(turns) +
+                   " s of scrolling, in turns of a second with the other cases; interface thread " +
+                   msPerSecond(scrolling, span) + " scrolling, " + msPerSecond(woken, span) +
+                   " for idle events alone, " + msPerSecond(idle, span) +
+                   " without either; a bare thread waking as often takes " + msPerSecond(bare, span) +
+                   "; the steps themselves (timed inside the idle event) " + msPerSecond(inStep, span) +
+                   ", " + std::to_string(static_cast<int>(inStep / std::max<long long>(1, events) * 1e6)) +
+                   " us a step, against " + std::to_string(warm / 400 * 1e6).substr(0, 4) +
+                   " us a step back to back");
 }

@@ -52,6 +52,9 @@ double ms(Clock::duration d)
 void BenchLink(BenchReport &report, int rounds)
 {
     SetPopupResponder([](const PopupRequest &) { return PopupAnswer{}; });
+    // A byte of a real line (start, eight data bits, stop) at the recorders'
+    // 9600 baud; the pseudo-terminal here has no such floor.
+    report.addFloor("wire time per byte, 9600 baud", 10.0 / 9600.0 * 1000.0, "ms");
     {
         PtyPeer peer(7);
         setupLink(7);

@@ -64,22 +64,29 @@ void BenchLumetra(BenchReport &report, double cpuSeconds)
         vr.clear();
         rd.clear();
     }
+    // A byte on the configurator's line (start, eight data bits, stop).
+    report.addFloor("wire time per byte, 115200 baud", 10.0 / 115200.0 * 1000.0, "ms");
     report.add("lumetra \"vr\" round trip, 115200 baud", vr, "ms", VR_GOAL_MS, VR_ROUNDS);
     report.add("lumetra \"rd\" round trip (0.1 s raw read)", rd, "ms", RD_GOAL_MS, RD_ROUNDS);
 
-    double cpu = 0;
-    bool have = false;
-    const bool cpuOk = runHelper("cpu " + std::to_string(cpuSeconds), [&](const std::string &s) {
-        if (s.rfind("cpu_percent ", 0) == 0) {
-            cpu = std::atof(s.c_str() + 12);
-            have = true;
-        } else if (s.rfind("note ", 0) == 0) {
-            notes.push_back("lumetra banner: " + s.substr(5));
-        } else if (s.rfind("error ", 0) == 0) {
-            notes.push_back("lumetra banner FAILED: " + s.substr(6));
-        }
-    });
-    report.addValue("lumetra CPU, banner scrolling", cpu, "%", CPU_GOAL_PERCENT, have && cpuOk);
+    for (const bool still : {false, true}) {
+        double cpu = 0;
+        bool have = false;
+        const char *label = still ? "lumetra banner still: " : "lumetra banner: ";
+        const bool cpuOk = runHelper("cpu " + std::to_string(cpuSeconds) + (still ? " still" : ""),
+                                     [&](const std::string &s) {
+                                         if (s.rfind("cpu_percent ", 0) == 0) {
+                                             cpu = std::atof(s.c_str() + 12);
+                                             have = true;
+                                         } else if (s.rfind("note ", 0) == 0) {
+                                             notes.push_back(label + s.substr(5));
+                                         } else if (s.rfind("error ", 0) == 0) {
+                                             notes.push_back(std::string(label) + "FAILED: " + s.substr(6));
+                                         }
+                                     });
+        report.addValue(still ? "lumetra CPU, banner still" : "lumetra CPU, banner scrolling", cpu, "%",
+                        CPU_GOAL_PERCENT, have && cpuOk);
+    }
     for (const std::string &n : notes)
         report.addNote(n);
 }

@@ -20,6 +20,7 @@
 //   3  zelksibo at the 1 hour chart time: a point every 0.1 s, its chart log
 //      in localfile.txt, and its title banner scrolling on the idle events.
 //   4  zelkmarn at the 1 hour chart time: a point on both charts every 0.1 s.
+//   5  case 3 with the banner standing still (its idle events stopped at GO).
 // Other programs' cases come from their own files (bench_kelt.cpp).
 #include "bench_program.h"
 #include "bench_report.h"
@@ -28,6 +29,7 @@
 #include "controls.h"
 #include "device_record.h"
 #include "edition.h"
+#include "idle.h"
 #include "identify.h"
 #include "panels.h"
 #include "popup_script.h"
@@ -104,6 +106,9 @@ const ProgramCase kCases[] = {
     {2, "full 32-day frame", 32, true, useFosk, "zelkfosk", "fosk", foskSignals, "FOSK", ""},
     // The pH program asks nothing at GO.
     {3, "0.1 s plot, banner", 1, false, useSibo, "zelksibo", "sibo", siboSignals, "SIBO", "", false, 0.3},
+    // The same with the banner standing still: what the banner adds is the difference.
+    {5, "0.1 s plot, banner still", 1, false, useSibo, "zelksibo", "sibo", siboSignals, "SIBO", "", false, 0.3,
+     true},
     {4, "0.1 s plot", 1, false, useMarn, "zelkmarn", "marn", marnSignals, "MARN", ""},
 };
 
@@ -352,6 +357,8 @@ int RunProgramCase(const ProgramCase &c, double seconds)
                     fail("GO did not start a run");
                     break;
                 }
+                if (c.bannerStill)
+                    InstallMainCallback(nullptr, nullptr, 0);
                 if (c.fullFrame) {
                     plotFullFrame();
                     SetAsyncTimerAttribute(plotTimer, ASYNC_ATTR_INTERVAL, 0.1);
@@ -452,6 +459,9 @@ void ReportProgramCase(BenchReport &report, const ProgramCase &c, double seconds
 
 void BenchProgram(BenchReport &report, double seconds)
 {
-    for (const ProgramCase &c : kCases)
+    for (const ProgramCase &c : kCases) {
+        std::printf("  running %s, %s (%g s window)\n", c.program, c.title, seconds);
+        std::fflush(stdout);
         ReportProgramCase(report, c, seconds);
+    }
 }

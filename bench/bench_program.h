@@ -21,6 +21,7 @@ struct ProgramCase {
     const char *extraSettings;  // registry lines after the eight common values
     bool logDialogAtGo = true;  // GO asks for the log file ("Save Plot Data")
     double cpuGoal = 0.25;      // percent of one core
+    bool bannerStill = false;   // the title banner stands still (its idle events off)
 };
 
 // The child's side: runs the case and prints its figures.

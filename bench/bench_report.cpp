@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 double quantile(const std::vector<double> &sorted, double q)
@@ -31,6 +33,7 @@ void BenchReport::add(const std::string &name, std::vector<double> samples, cons
     r.goal = medianGoal;
     r.met = r.samples == expected && (medianGoal <= 0 || r.median < medianGoal);
     rows_.push_back(r);
+    added();
 }
 
 void BenchReport::setP99Goal(const std::string &name, double goal)
@@ -55,6 +58,46 @@ void BenchReport::addValue(const std::string &name, double value, const std::str
     r.goal = goal;
     r.met = measured && (goal <= 0 || value < goal);
     rows_.push_back(r);
+    added();
+}
+
+void BenchReport::addFloor(const std::string &name, double value, const std::string &unit)
+{
+    Row r;
+    r.name = name;
+    r.unit = unit;
+    r.single = r.floor = true;
+    r.samples = r.expected = 1;
+    r.median = r.p99 = r.max = value;
+    rows_.push_back(r);
+    added();
+}
+
+void BenchReport::added()
+{
+    rows_.back().group = group_;
+    printRow(rows_.back());
+    std::fflush(stdout);
+}
+
+void BenchReport::setGoal(const std::string &name, double goal, const std::string &how)
+{
+    for (Row &r : rows_)
+        if (r.name == name) {
+            r.goal = goal;
+            r.how = how;
+            r.met = r.samples == r.expected && r.median <= goal && (r.p99Goal <= 0 || r.p99 < r.p99Goal);
+        }
+}
+
+bool BenchReport::value(const std::string &name, double &out) const
+{
+    for (const Row &r : rows_)
+        if (r.name == name && r.samples > 0) {
+            out = r.median;
+            return true;
+        }
+    return false;
 }
 
 void BenchReport::addNote(const std::string &text)
@@ -62,26 +105,75 @@ void BenchReport::addNote(const std::string &text)
     notes_.push_back(text);
 }
 
+double LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = -1;
+    in >> load;
+    return load;
+}
+
+void BenchReport::beginGroup(const std::string &name)
+{
+    groups_.push_back({name, LoadAverage(), 0});
+    group_ = int(groups_.size()) - 1;
+    std::printf("[%s] starting, load average %.2f\n", name.c_str(), groups_.back().loadStart);
+    std::fflush(stdout);
+}
+
+void BenchReport::endGroup()
+{
+    if (group_ < 0)
+        return;
+    groups_[size_t(group_)].loadEnd = LoadAverage();
+    std::printf("[%s] done, load average %.2f\n", groups_[size_t(group_)].name.c_str(),
+                groups_[size_t(group_)].loadEnd);
+    std::fflush(stdout);
+    group_ = -1;
+}
+
+void BenchReport::printRow(const Row &r) const
+{
+    char goal[32] = "-";
+    if (r.floor)
+        std::snprintf(goal, sizeof goal, "floor");
+    else if (r.single && r.goal > 0 && !r.how.empty())
+        std::snprintf(goal, sizeof goal, "<= %.3g", r.goal);
+    else if (r.single && r.goal > 0)
+        std::snprintf(goal, sizeof goal, "< %.3g", r.goal);
+    else if (r.goal > 0)
+        std::snprintf(goal, sizeof goal, "med < %.3g", r.goal);
+    else if (r.p99Goal > 0)
+        std::snprintf(goal, sizeof goal, "p99 < %.3g", r.p99Goal);
+    const char *met = r.floor ? "" : r.met ? "yes" : "NO";
+    if (r.single)
+        std::printf("%-44s %8.3f %-4s %9s %9s %11s %4d/%-4d  %s\n", r.name.c_str(), r.median, r.unit.c_str(),
+                    "-", "-", goal, r.samples, r.expected, met);
+    else
+        std::printf("%-44s %8.3f %-4s %6.3f %-2s %6.3f %-2s %11s %4d/%-4d  %s\n", r.name.c_str(), r.median,
+                    r.unit.c_str(), r.p99, r.unit.c_str(), r.max, r.unit.c_str(), goal, r.samples, r.expected,
+                    met);
+    if (!r.how.empty())
+        std::printf("%-44s   (goal: %s)\n", "", r.how.c_str());
+}
+
 void BenchReport::print() const
 {
-    std::printf("%-34s %9s %9s %9s %11s %9s  %s\n", "figure", "median", "p99", "max", "goal", "samples",
+    std::printf("\n%-44s %13s %9s %9s %11s %9s  %s\n", "figure", "median", "p99", "max", "goal", "samples",
                 "met");
+    int group = -2;
     for (const Row &r : rows_) {
-        char goal[32] = "-";
-        if (r.single && r.goal > 0)
-            std::snprintf(goal, sizeof goal, "< %.3g", r.goal);
-        else if (r.goal > 0)
-            std::snprintf(goal, sizeof goal, "med < %.3g", r.goal);
-        else if (r.p99Goal > 0)
-            std::snprintf(goal, sizeof goal, "p99 < %.3g", r.p99Goal);
-        if (r.single) {
-            std::printf("%-34s %6.3f %-2s %9s %9s %11s %4d/%-4d  %s\n", r.name.c_str(), r.median,
-                        r.unit.c_str(), "-", "-", goal, r.samples, r.expected, r.met ? "yes" : "NO");
-            continue;
+        if (r.group != group) {
+            group = r.group;
+            if (group >= 0) {
+                const Group &g = groups_[size_t(group)];
+                std::printf("-- %s (load average %.2f at its start, %.2f at its end)\n", g.name.c_str(),
+                            g.loadStart, g.loadEnd);
+            } else {
+                std::printf("-- across groups\n");
+            }
         }
-        std::printf("%-34s %6.3f %-2s %6.3f %-2s %6.3f %-2s %11s %4d/%-4d  %s\n", r.name.c_str(), r.median,
-                    r.unit.c_str(), r.p99, r.unit.c_str(), r.max, r.unit.c_str(), goal, r.samples,
-                    r.expected, r.met ? "yes" : "NO");
+        printRow(r);
     }
     for (const std::string &n : notes_)
         std::printf("  %s\n", n.c_str());
@@ -90,7 +182,7 @@ void BenchReport::print() const
 bool BenchReport::allMet() const
 {
     for (const Row &r : rows_)
-        if (!r.met)
+        if (!r.floor && !r.met)
             return false;
     return true;
 }

@@ -20,20 +20,49 @@ public:
     // A line printed under the table (how a figure was measured, where the
     // time went).
     void addNote(const std::string &text);
+    // A floor: what the machine itself takes for what a goal bounds (a bare
+    // wake-up, a byte on the wire), shown beside the rows it bounds.
+    void addFloor(const std::string &name, double value, const std::string &unit);
+    // A goal for a row already added that depends on other rows (a ratio
+    // of figures measured in this run); `how` says what it is.
+    void setGoal(const std::string &name, double goal, const std::string &how);
+    // The figure of a row (its median); false when it has none.
+    bool value(const std::string &name, double &out) const;
+
+    // Groups of rows: each prints its name and the machine's load average as
+    // it starts, and every row prints a line as it is measured, so a person
+    // sees the benchmark working; the table gives each group's load at its
+    // start and end.
+    void beginGroup(const std::string &name);
+    void endGroup();
+
     void print() const;
     bool allMet() const;
 
 private:
     struct Row {
-        std::string name, unit;
+        std::string name, unit, how;
         double median = 0, p99 = 0, max = 0, goal = 0, p99Goal = 0;
         int samples = 0, expected = 0;
         bool met = true;
         bool single = false;  // one figure: shown in the median column
+        bool floor = false;   // a floor, not a goal's figure
+        int group = -1;
     };
+    struct Group {
+        std::string name;
+        double loadStart = 0, loadEnd = 0;
+    };
+    void printRow(const Row &r) const;
+    void added();
     std::vector<Row> rows_;
+    std::vector<Group> groups_;
+    int group_ = -1;
     std::vector<std::string> notes_;
 };
+
+// The machine's load average over the last minute.
+double LoadAverage();
 
 // Runs a measuring child (a shell command line) and hands each line it
 // prints, without its line end, to onLine. True when the child ran and

@@ -29,6 +29,8 @@ void BenchSiboHandshake(BenchReport &report, int handshakes);
 void BenchMarnHandshake(BenchReport &report, int handshakes);
 void BenchBanner(BenchReport &report, double seconds);
 void BenchLumetra(BenchReport &report, double cpuSeconds);
+void BenchKst(BenchReport &report, double seconds);
+void SetRatioGoals(BenchReport &report);
 
 namespace {
 const char kUsage[] =
@@ -44,7 +46,10 @@ const char kUsage[] =
     "                       plot), for its CPU share and peak memory\n"
     "                       (default 60, at least 5)\n"
     "  --only GROUPS        runs only these groups of rows, comma-separated, of\n"
-    "                       link, run, program, launch, banner, lumetra (default all)\n"
+    "                       link, run, program, launch, banner, lumetra (default all);\n"
+    "                       program also runs kst, the live plotter, on the same\n"
+    "                       two channels when it is installed, for the recorder's\n"
+    "                       goals against it\n"
     "  --help               prints this and runs nothing\n"
     "The configurator's rows (its \"vr\" and \"rd\" round trips and its CPU share with\n"
     "the banner scrolling, over 20 s) come from lumetra_bench beside this program.\n";
@@ -102,23 +107,43 @@ int main(int argc, char **argv)
         return rc;
     }
     BenchReport report;
-    if (runs("link"))
+    if (runs("link")) {
+        report.beginGroup("link");
         BenchLink(report, rounds);
+        report.endGroup();
+    }
     if (runs("run")) {
+        report.beginGroup("run");
         BenchRun(report, handshakes, runSeconds);
         BenchSiboHandshake(report, handshakes);
         BenchMarnHandshake(report, handshakes);
+        report.endGroup();
     }
     if (runs("program")) {
+        report.beginGroup("program");
         BenchProgram(report, programSeconds);
         BenchKelt(report, handshakes, programSeconds);
+        report.endGroup();
+        report.beginGroup("kst");
+        BenchKst(report, programSeconds);
+        report.endGroup();
     }
-    if (runs("launch"))
+    if (runs("launch")) {
+        report.beginGroup("launch");
         BenchLaunch(report);
-    if (runs("banner"))
+        report.endGroup();
+    }
+    if (runs("banner")) {
+        report.beginGroup("banner");
         BenchBanner(report, 10);
-    if (runs("lumetra"))
+        report.endGroup();
+    }
+    if (runs("lumetra")) {
+        report.beginGroup("lumetra");
         BenchLumetra(report, 20);
+        report.endGroup();
+    }
+    SetRatioGoals(report);
     report.print();
     CloseCVIRTE();
     std::filesystem::remove_all(tmpl, ec);

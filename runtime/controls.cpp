@@ -867,7 +867,10 @@ void applyAttribute(int panel, int ctrl, int attr)
     case ATTR_LEFT:
     case ATTR_WIDTH:
     case ATTR_HEIGHT:
-        w->setGeometry(c->left, c->top, std::max(0, c->width), std::max(0, c->height));
+        if (auto *tm = qobject_cast<KorvoTextMessage *>(w); tm && tm->sliding())
+            tm->slideTextTo(QPoint(c->left, c->top));  // the widget stays; its text moves
+        else
+            w->setGeometry(c->left, c->top, std::max(0, c->width), std::max(0, c->height));
         break;
     case ATTR_SHORTCUT_KEY:
         applyShortcut(*c, panel);

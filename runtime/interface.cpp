@@ -171,6 +171,10 @@ void postToken()
     postToken(token);
 }
 
+// The dispatcher's "about to sleep" is watched only while a posted call
+// runs (below), so an idle wake-up of the event loop calls nothing of ours.
+void watchSleep(bool on);
+
 void runPosted()
 {
     if (aliveDepth > 0) {
@@ -188,9 +192,11 @@ void runPosted()
             call = std::move(posted.front());
             posted.pop_front();
         }
-        ++runDepth;
+        if (runDepth++ == 0)
+            watchSleep(true);
         call();
-        --runDepth;
+        if (--runDepth == 0)
+            watchSleep(false);
     }
 }
 
@@ -200,6 +206,19 @@ void beforeSleep()
 {
     if (runDepth > 0)
         postToken();
+}
+
+QMetaObject::Connection sleepWatch;
+
+void watchSleep(bool on)
+{
+    if (!on) {
+        QObject::disconnect(sleepWatch);
+        return;
+    }
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    if (d)
+        sleepWatch = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, beforeSleep);
 }
 
 void enqueue(std::function<void()> call)
@@ -325,8 +344,6 @@ int InitCVIRTEEx(int, char **argv, int)
     RegisterStripChartControl();
     aliveFilter = new AliveFilter;
     app->installEventFilter(aliveFilter);
-    if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
-        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, aliveFilter, beforeSleep);
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd >= 0) {
         laterNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
@@ -430,6 +447,11 @@ void PostToInterfaceThreadWithin(int withinMs, std::function<void()> call)
     if (!QCoreApplication::instance())
         return;
     enqueueWithin(withinMs, std::move(call));
+}
+
+bool KeepingWindowsAlive(void)
+{
+    return aliveDepth > 0 && OnInterfaceThread();
 }
 
 void KeepWindowsAlive(void)

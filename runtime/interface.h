@@ -47,6 +47,9 @@ void Delay(double seconds);
 // nothing that runs program code: user input stays queued, timers and posted
 // calls wait, and a close request or focus change that arrives is delivered
 // again after the wait. Does nothing on other threads and inside itself.
+// True while the interface thread keeps the windows alive inside a blocking
+// wait, where no program code runs.
+bool KeepingWindowsAlive(void);
 void KeepWindowsAlive(void);
 
 // cv.wait_until(lock, deadline) for a wait that may block the interface

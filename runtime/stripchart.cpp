@@ -637,6 +637,47 @@ void StripChartWidget::applyYAutoscale()
     plot_->yAxis->setRange(range);
 }
 
+bool StripChartWidget::penMoves() const
+{
+    const QRect r = plot_->axisRect()->rect();
+    const double span = drawnX_[1] - drawnX_[0];
+    const QCPRange x = plot_->xAxis->range();
+    if (r != drawnRect_ || r.width() <= 0 || !(span > 0) || x.size() != span ||
+        drawnLast_.size() != graphs_.size())
+        return true;
+    const double perKey = r.width() / span;
+    if (std::abs(x.lower - drawnX_[0]) * perKey >= 1.0)
+        return true;  // the paper has moved by a pixel
+    // Where the pen wrote a point as it came: at the screen's right end
+    // once the screen is full, at its own place while it fills.
+    const double yLow = drawnY_[0], ySpan = drawnY_[1] - drawnY_[0];
+    if (!(ySpan > 0))
+        return true;
+    auto pixel = [&](double key, double value) {
+        const double lower = std::max(0.0, key - span);
+        return QPoint(int(std::lround(r.left() + (key - lower) * perKey)),
+                      int(std::lround(r.bottom() - (value - yLow) / ySpan * r.height())));
+    };
+    for (std::size_t t = 0; t < graphs_.size(); ++t) {
+        const QCPGraph *g = graphs_[t];
+        const auto &data = *g->data();
+        if (data.isEmpty())
+            continue;
+        if (std::isnan(drawnLast_[t]))
+            return true;
+        auto last = data.findBegin(drawnLast_[t], false);
+        if (last == data.constEnd() || last->key != drawnLast_[t])
+            return true;  // the point drawn last is gone: the trace changed
+        if (!g->visible())
+            continue;
+        const QPoint pen = pixel(last->key, last->value);
+        for (auto it = last + 1; it != data.constEnd(); ++it)
+            if (pixel(it->key, it->value) != pen || std::isnan(it->value))
+                return true;
+    }
+    return false;
+}
+
 void StripChartWidget::replotNow()
 {
     replotTimer_.stop();
@@ -650,12 +691,21 @@ void StripChartWidget::replotNow()
         layoutChanged_ = false;
         drawnSize_ = plot_->size();
     } else {
-        // New points only: the x ticks follow a scroll, and the layer that
-        // moves is drawn again (the whole plot if its buffers are stale).
+        // New points only. Below a pixel of scroll, with every new point on
+        // the pixel of the last one drawn, the picture stays as it is.
+        if (!penMoves())
+            return;
+        // The x ticks follow a scroll, and the layer that moves is drawn
+        // again (the whole plot if its buffers are stale).
         if (x != QCPRange(drawnX_[0], drawnX_[1]))
             plot_->axisRect()->update(QCPLayoutElement::upPreparation);
         scrollLayer_->replot();
     }
+    drawnRect_ = plot_->axisRect()->rect();
+    drawnLast_.assign(graphs_.size(), std::nan(""));
+    for (std::size_t t = 0; t < graphs_.size(); ++t)
+        if (!graphs_[t]->data()->isEmpty())
+            drawnLast_[t] = (graphs_[t]->data()->constEnd() - 1)->key;
     drawnX_[0] = x.lower;
     drawnX_[1] = x.upper;
     drawnY_[0] = y.lower;

@@ -149,6 +149,9 @@ public:
     void setGridVisible(int axis, bool on);
 
     // Draws what is pending now (printing, tests). replotCount counts redraws.
+    // New points alone are drawn as a pen writes on paper that moves by
+    // whole steps: the redraw waits until the trace has moved by a whole
+    // pixel or a new point lands on another pixel than the last one drawn.
     void replotNow();
     int replotCount() const { return replots_; }
     QCustomPlot *customPlot() const { return plot_; }
@@ -175,6 +178,9 @@ private:
     bool layoutChanged_ = true;
     double drawnX_[2] = {0, 0}, drawnY_[2] = {0, 0};
     QSize drawnSize_;
+    QRect drawnRect_;              // the axis rect of the last redraw
+    std::vector<double> drawnLast_;  // each trace's last key drawn, NaN for none
+    bool penMoves() const;
     QTimer replotTimer_;
     qint64 lastReplotMs_ = -1000000;
     int replots_ = 0;

@@ -1,12 +1,15 @@
 #include "ui_widgets.h"
 
+#include <QBackingStore>
 #include <QDir>
+#include <QWindow>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 KorvoLed::KorvoLed(QWidget *parent) : QWidget(parent) {}
 
@@ -62,22 +65,165 @@ void KorvoTextMessage::setPictureMode(bool on)
 {
     pictureMode_ = on;
     picture_ = QPixmap();
+    if (!on && sliding_)
+        setSliding(false);
     if (on)
         drawPicture();
     update();
 }
 
+void KorvoTextMessage::setSliding(bool on)
+{
+    if (on == sliding_)
+        return;
+    if (on) {
+        textPos_ = pos();
+        textSize_ = size();
+        pictureMode_ = true;
+        picture_ = QPixmap();
+        pictureText_ = text();
+        sliding_ = true;
+        drawPicture();
+        const int parentWidth = parentWidget() ? parentWidget()->width() : width();
+        setGeometry(0, textPos_.y(), parentWidth, textSize_.height());
+        // What is not the text is the parent's own background.
+        const QWidget *p = parentWidget();
+        setAttribute(Qt::WA_OpaquePaintEvent, p && p->autoFillBackground());
+    } else {
+        sliding_ = false;
+        picture_ = QPixmap();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setGeometry(QRect(textPos_, textSize_));
+    }
+    update();
+}
+
+void KorvoTextMessage::slideTextTo(const QPoint &pos)
+{
+    if (!sliding_ || pos == textPos_)
+        return;
+    const QRect before(textPos_ - this->pos(), textSize_);
+    textPos_ = pos;
+    if (!isVisible())
+        return;
+    // What the text covered and covers now, within the widget.
+    const QRect dirty = before.united(QRect(textPos_ - this->pos(), textSize_)) & rect();
+    if (!copyToWindow(dirty))
+        repaint(dirty);
+}
+
+bool KorvoTextMessage::copyToWindow(const QRect &dirty)
+{
+    // Only an opaque text on an opaque background, at one device pixel a
+    // pixel, into a window whose store is an image of 32-bit pixels; else
+    // the paint system draws it.
+    QWidget *win = window();
+    if (dirty.isEmpty() || picture_.isNull() || pictureText_ != text() || !testAttribute(Qt::WA_OpaquePaintEvent) ||
+        !updatesEnabled() || graphicsEffect() || win == this)
+        return false;
+    QBackingStore *store = win->backingStore();
+    QWindow *handle = win->windowHandle();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!handle || !handle->isExposed() || !device || device->devType() != QInternal::Image ||
+        static_cast<QImage *>(device)->devicePixelRatio() != 1.0 || picture_.devicePixelRatio() != 1.0)
+        return false;
+    const QRect target(mapTo(win, dirty.topLeft()), dirty.size());
+    // Nothing may lie over it: a control above, or a parent that clips it,
+    // leaves the step to the paint system, which keeps them in their order.
+    for (const QWidget *w = this; w != win; w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        if (!parent)
+            return false;
+        if (!QRect(parent->mapTo(win, QPoint()), parent->size()).contains(target))
+            return false;
+        const QObjectList &kids = parent->children();
+        for (qsizetype i = kids.indexOf(const_cast<QWidget *>(w)) + 1; i < kids.size(); ++i) {
+            if (!kids[i]->isWidgetType())
+                continue;
+            const auto *s = static_cast<const QWidget *>(kids[i]);
+            if (!s->isWindow() && s->isVisible() && QRect(s->mapTo(win, QPoint()), s->size()).intersects(target))
+                return false;
+        }
+    }
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format f = image->format();
+    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) ||
+        !image->rect().contains(target))
+        return false;
+    if (pictureImage_.isNull())
+        pictureImage_ = picture_.toImage().convertToFormat(QImage::Format_RGB32);
+    const QWidget *parent = parentWidget();
+    const QColor back = parent->palette().color(parent->backgroundRole());
+    if (back.alpha() != 255 || pictureImage_.hasAlphaChannel())
+        return false;
+    const quint32 fill = back.rgba();
+
+    // The copy: the text's pixels where it stands, the background beside it.
+    store->beginPaint(QRegion(target));
+    const QRect text(textPos_ - pos(), textSize_);
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(image->scanLine(target.top() + y - dirty.top())) + target.left();
+        const int from = std::clamp(text.left(), dirty.left(), dirty.right() + 1);
+        const int to = std::clamp(text.right() + 1, dirty.left(), dirty.right() + 1);
+        const bool inText = y >= text.top() && y <= text.bottom() && to > from;
+        for (int x = dirty.left(); x < (inText ? from : dirty.right() + 1); ++x)
+            row[x - dirty.left()] = fill;
+        if (!inText)
+            continue;
+        const auto *source = reinterpret_cast<const quint32 *>(pictureImage_.constScanLine(y - text.top()));
+        std::memcpy(row + (from - dirty.left()), source + (from - text.left()), size_t(to - from) * 4);
+        for (int x = to; x <= dirty.right(); ++x)
+            row[x - dirty.left()] = fill;
+    }
+    store->endPaint();
+    store->flush(QRegion(target), handle);
+    ++windowCopies_;
+    return true;
+}
+
 bool KorvoTextMessage::pictureCurrent() const
 {
-    return !picture_.isNull() && picture_.size() == size() * devicePixelRatioF() && pictureText_ == text();
+    const QSize shown = sliding_ ? textSize_ : size();
+    return !picture_.isNull() && picture_.size() == shown * devicePixelRatioF() && pictureText_ == text();
 }
 
 void KorvoTextMessage::drawPicture()
 {
-    if (!pictureMode_ || pictureCurrent() || size().isEmpty())
+    if (!pictureMode_ || pictureCurrent())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    if (sliding_) {
+        // The widget is not the text's size now: a label like this one, of
+        // the text's own size, draws the picture.
+        KorvoTextMessage label;
+        label.setStyleSheet(styleSheet());
+        label.setFont(font());
+        label.setPalette(palette());
+        label.setAutoFillBackground(autoFillBackground());
+        label.setAlignment(alignment());
+        label.setMargin(margin());
+        label.setIndent(indent());
+        label.setContentsMargins(contentsMargins());
+        label.setTextFormat(textFormat());
+        label.setEnabled(isEnabled());
+        label.setText(text());
+        if (pictureText_ != text() && sizeToText_)
+            textSize_ = label.sizeHint();  // a new text keeps fitting its size
+        label.resize(textSize_);
+        QPixmap picture(textSize_ * ratio);
+        picture.setDevicePixelRatio(ratio);
+        // A text on a background of its own is opaque: each step is then a
+        // plain copy of its pixels, with no blending.
+        picture.fill(autoFillBackground() ? palette().color(backgroundRole()) : QColor(Qt::transparent));
+        label.render(&picture, QPoint(), QRegion(label.rect()), QWidget::DrawWindowBackground);
+        picture_ = picture;
+        pictureImage_ = QImage();
+        pictureText_ = text();
+        return;
+    }
+    if (size().isEmpty())
         return;
     // What the label itself draws, background included, once.
-    const qreal ratio = devicePixelRatioF();
     QPixmap picture(size() * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
@@ -96,6 +242,7 @@ void KorvoTextMessage::changeEvent(QEvent *e)
     case QEvent::StyleChange:
     case QEvent::EnabledChange:
         picture_ = QPixmap();
+        pictureImage_ = QImage();
         break;
     default:
         break;
@@ -103,8 +250,41 @@ void KorvoTextMessage::changeEvent(QEvent *e)
     QLabel::changeEvent(e);
 }
 
+void KorvoTextMessage::paintSliding(const QRect &r)
+{
+    drawPicture();
+    QPainter p(this);
+    const QRect text(textPos_ - pos(), textSize_);
+    const QRect shown = r & text;
+    if (testAttribute(Qt::WA_OpaquePaintEvent) && shown != r) {
+        // What the text does not cover: the strips left and right of it.
+        const QWidget *parent = parentWidget();
+        const QBrush back = parent->palette().brush(parent->backgroundRole());
+        const QRect left(r.left(), r.top(), std::min(r.right() + 1, text.left()) - r.left(), r.height());
+        const QRect right(std::max(r.left(), text.right() + 1), r.top(),
+                          r.right() + 1 - std::max(r.left(), text.right() + 1), r.height());
+        if (left.width() > 0)
+            p.fillRect(left, back);
+        if (right.width() > 0)
+            p.fillRect(right, back);
+        if (shown.isEmpty() && text.top() > r.top())
+            p.fillRect(r, back);
+    }
+    if (shown.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    if (!picture_.hasAlphaChannel())
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawPixmap(shown, picture_,
+                 QRectF(QPointF(shown.topLeft() - text.topLeft()) * ratio, QSizeF(shown.size()) * ratio));
+}
+
 void KorvoTextMessage::paintEvent(QPaintEvent *e)
 {
+    if (sliding_) {
+        paintSliding(e->rect());
+        return;
+    }
     if (!pictureMode_ || drawingPicture_ || !pictureCurrent()) {
         QLabel::paintEvent(e);
         // A picture cannot be drawn while the widget paints: draw it next.

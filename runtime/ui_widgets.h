@@ -58,6 +58,12 @@ private:
 // repaint of a strip of it then costs a copy of that strip, not the layout
 // of the whole text. The picture is drawn again when the text, size, font,
 // palette or style changes.
+//
+// Sliding (in picture mode): the widget stays where it is, over the row the
+// text stands in, across its parent's width, and the text, at its own size,
+// is drawn from its picture at the position given, repainted at once. A
+// step of a scrolling text is then one copy into the window, with no widget
+// moved and no paint left for the event loop.
 class KorvoTextMessage : public QLabel {
     Q_OBJECT
     Q_PROPERTY(bool sizeToText READ sizeToText WRITE setSizeToText)
@@ -67,6 +73,17 @@ public:
     void setSizeToText(bool on) { sizeToText_ = on; }
     bool pictureMode() const { return pictureMode_; }
     void setPictureMode(bool on);
+    // Starts sliding (picture mode on) with the text where it stands now;
+    // the widget takes the text's row across its parent.
+    void setSliding(bool on);
+    bool sliding() const { return sliding_; }
+    // The text's top left in the parent while sliding; repaints at once.
+    void slideTextTo(const QPoint &pos);
+    QPoint textPos() const { return textPos_; }
+    QSize textSize() const { return textSize_; }
+    // Steps copied straight into the window's store (for tests and tools);
+    // the others went through the paint system.
+    int windowCopies() const { return windowCopies_; }
 protected:
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -79,6 +96,13 @@ private:
     bool redrawPosted_ = false;
     QPixmap picture_;
     QString pictureText_;
+    bool sliding_ = false;
+    QPoint textPos_;
+    QSize textSize_;
+    int windowCopies_ = 0;
+    QImage pictureImage_;  // the picture's pixels, for copying them into the window
+    void paintSliding(const QRect &r);
+    bool copyToWindow(const QRect &dirty);
 };
 
 // Shows one of a list of pictures (property "images": file names relative

@@ -55,16 +55,16 @@ int ShowTitleBanner(int mainPanel)
     SetCtrlAttribute(panel, text, ATTR_TEXT_COLOR, VAL_WHITE);
     SetCtrlAttribute(panel, text, ATTR_TEXT_BGCOLOR, banner.backColor);
     if (QWidget *w = ControlWidget(panel, text)) {
-        // An opaque text is moved by copying what is on the screen: each
-        // step then draws only the column it uncovers, not the whole text.
+        // The text paints its own background.
         QPalette palette = w->palette();
         palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(banner.backColor)));
         w->setPalette(palette);
         w->setAutoFillBackground(true);
-        // The text is laid out once, into a picture; the strips each step
-        // uncovers are copied from it.
+        // The text is laid out once, into a picture, and slides inside a
+        // widget that stays across the strip: each step copies the picture
+        // into the window at its new place, at once.
         if (auto *tm = qobject_cast<KorvoTextMessage *>(w))
-            tm->setPictureMode(true);
+            tm->setSliding(true);
     }
     buf.fill(0);
     GetCtrlValString(panel, text, buf.data(), buf.size());

@@ -3,7 +3,8 @@
 // links); korvo_bench runs it and reads what it prints.
 //
 //   lumetra_bench trips N_VR N_RD   one "vr S" or "rd S" line per round trip
-//   lumetra_bench cpu SECONDS       "cpu_percent P" and "note ..." lines
+//   lumetra_bench cpu SECONDS [still]  "cpu_percent P" and "note ..." lines;
+//                                   with "still" the banner stands still
 //
 // Both run against the simulated transmitter on a pseudo-terminal at 115200
 // baud. The round trips are FindUnit and QueryUnit themselves; the CPU case
@@ -90,7 +91,7 @@ int trips(int vrRounds, int rdRounds)
     return failed ? 1 : 0;
 }
 
-int cpu(double seconds, char **argv)
+int cpu(double seconds, bool still, char **argv)
 {
     unitsim::SimUnit sim(std::make_unique<unitsim::WirelessUnit>());
     if (!sim.present() || sim.attach(COM) != COM) {
@@ -114,6 +115,8 @@ int cpu(double seconds, char **argv)
             return;
         measuring = true;
         watch.stop();
+        if (still)
+            InstallMainCallback(nullptr, nullptr, 0);  // the banner stands still
         QTimer::singleShot(SETTLE_MS, [&] {
             const double p0 = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const double t0 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -147,7 +150,7 @@ int cpu(double seconds, char **argv)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fputs("usage: lumetra_bench trips N_VR N_RD | cpu SECONDS\n", stderr);
+        std::fputs("usage: lumetra_bench trips N_VR N_RD | cpu SECONDS [still]\n", stderr);
         return 2;
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -172,7 +175,7 @@ int main(int argc, char **argv)
         rc = trips(std::max(1, std::atoi(argv[2])), argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
         CloseCVIRTE();
     } else {
-        rc = cpu(std::max(1.0, std::atof(argv[2])), argv);  // the program closes the run-time
+        rc = cpu(std::max(1.0, std::atof(argv[2])), argc > 3 && std::strcmp(argv[3], "still") == 0, argv);  // the program closes the run-time
     }
     std::fflush(stdout);
     std::error_code ec;

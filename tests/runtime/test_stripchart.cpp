@@ -422,6 +422,49 @@ TEST(StripChart, RedrawOfNewPointsShowsWhatAFullRedrawShows)
     EXPECT_TRUE(chart->customPlot()->xAxis->tickVectorLabels().contains("140s"));
 }
 
+// A full 32-day frame scrolls a twentieth of a pixel a point. New points
+// redraw the chart only when the trace has moved by a whole pixel or a new
+// point lands on another pixel than the last one drawn; every redraw that
+// happens shows what a whole redraw shows.
+TEST(StripChart, NewPointsRedrawWhenThePenMovesByAPixel)
+{
+    auto chart = makeChart(9921);
+    ASSERT_EQ(SetAxisScalingMode(chart.get(), VAL_LEFT_YAXIS, VAL_MANUAL, 0, 60), 0);
+    chart->show();
+    PumpFor(0.1);
+    for (int i = 0; i < 9921 + 50; ++i)
+        plotTick(chart.get(), float(20 + (i / 400) % 9));
+    chart->replotNow();
+    const int width = chart->customPlot()->axisRect()->width();
+    ASSERT_GT(width, 100);
+    const double pointsPerPixel = 9920.0 / width;
+    ASSERT_GT(pointsPerPixel, 10);
+    auto redrawn = [&](auto &&plot) {
+        const int before = chart->replotCount();
+        plot();
+        chart->replotNow();
+        if (chart->replotCount() == before)
+            return false;
+        const QImage partial = chart->grab().toImage();
+        chart->customPlot()->replot(QCustomPlot::rpImmediateRefresh);
+        EXPECT_EQ(partial, chart->grab().toImage()) << "a redraw shows what a whole redraw shows";
+        return true;
+    };
+    // The same reading, a point at a time: the picture stays until the
+    // points add up to a pixel of scroll, then it moves.
+    const float held = float(20 + ((9921 + 49) / 400) % 9);
+    int points = 0;
+    while (!redrawn([&] { plotTick(chart.get(), held); }))
+        ASSERT_LT(++points, int(pointsPerPixel) + 2);
+    EXPECT_GE(points + 1, int(pointsPerPixel) - 1);
+    // A reading on another pixel is drawn at once, and so is a setpoint moved.
+    EXPECT_TRUE(redrawn([&] { plotTick(chart.get(), held + 5); }));
+    EXPECT_FALSE(redrawn([&] { plotTick(chart.get(), held + 5); }));
+    EXPECT_TRUE(redrawn([&] { plotTick(chart.get(), held + 5, 14); }));
+    // A clear is drawn.
+    EXPECT_TRUE(redrawn([&] { ClearStripChart(chart.get()); }));
+}
+
 // A trace draws its runs of equal values as single segments. Drawn so, the
 // setpoint lines and a reading that holds still cover the same pixels as
 // drawn point by point (here: plain graphs of the same points and pens).

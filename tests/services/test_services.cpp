@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QLabel>
 #include <QWidget>
 
@@ -141,6 +143,42 @@ TEST_F(Services, ProgramStateIsReadAndChangedThroughTheDescription)
     EXPECT_STREQ(CurrentHistoryWording().eraseTitle, "Erase History");
 }
 
+namespace {
+
+// The text drawn directly by a label of its own, as the banner styles it.
+QImage directText(const KorvoTextMessage &banner)
+{
+    KorvoTextMessage label;
+    label.setStyleSheet(banner.styleSheet());
+    label.setFont(banner.font());
+    label.setPalette(banner.palette());
+    label.setAutoFillBackground(banner.autoFillBackground());
+    label.setText(banner.text());
+    label.adjustSize();
+    return label.grab().toImage();
+}
+
+// What the strip's text row must show with the text's left edge at x.
+QImage expectedRow(const QImage &text, int x, const QSize &row, QColor back)
+{
+    QImage expected(row, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(back);
+    QPainter p(&expected);
+    p.drawImage(x, 0, text);
+    p.end();
+    return expected;
+}
+
+QImage asArgb(const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+// What the window system was last given for a window.
+QImage onScreen(QWidget *window)
+{
+    return asArgb(window->screen()->grabWindow(window->winId()).toImage());
+}
+
+} // namespace
+
 TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
 {
     int main = NewPanel(0, "Main", 40, 40, 300, 500);
@@ -151,51 +189,106 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
     ASSERT_NE(strip, nullptr);
     EXPECT_TRUE(strip->isVisible());
     EXPECT_EQ(strip->geometry(), QRect(0, 0, 350, 25));
-    auto *text = qobject_cast<QLabel *>(ControlWidget(b.child, b.marquee));
+    auto *text = qobject_cast<KorvoTextMessage *>(ControlWidget(b.child, b.marquee));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(),
               QStringLiteral("TELMARIS\u00AE  LUMETRA Configurator  _Version 1.04  -  wireless units made simple"));
-    EXPECT_EQ(text->pos(), QPoint(50, 5));
+    int left = 0, top = 0;
+    GetCtrlAttribute(b.child, b.marquee, ATTR_LEFT, &left);
+    GetCtrlAttribute(b.child, b.marquee, ATTR_TOP, &top);
+    EXPECT_EQ(QPoint(left, top), QPoint(50, 5));
+    EXPECT_EQ(text->textPos(), QPoint(50, 5));
     int width = 0;
     GetTextDisplaySize(text->text().toLatin1().constData(), VAL_APP_META_FONT, nullptr, &width);
     EXPECT_EQ(b.textLength, width);
     EXPECT_GT(b.textLength, 200);
-    // The whole text is drawn, wherever it stands.
-    EXPECT_GE(text->width(), b.textLength);
+    // The whole text is drawn, wherever it stands; the widget it slides in
+    // stays across the strip, on the text's row.
+    EXPECT_GE(text->textSize().width(), b.textLength);
+    EXPECT_EQ(text->geometry(), QRect(0, 5, 350, text->textSize().height()));
     EXPECT_EQ(GetIdleEventRate(), 25);
 
-    // The text is painted from a picture of itself: the same pixels as the
-    // label draws directly, for the whole text and for a strip of it.
-    auto *message = qobject_cast<KorvoTextMessage *>(text);
-    ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->pictureMode());
-    const QImage cached = text->grab().toImage();
-    const QImage strip1 = text->grab(QRect(120, 0, 1, text->height())).toImage();
-    message->setPictureMode(false);
-    EXPECT_EQ(cached, text->grab().toImage());
-    EXPECT_EQ(strip1, text->grab(QRect(120, 0, 1, text->height())).toImage());
-    message->setPictureMode(true);
-    EXPECT_EQ(cached, text->grab().toImage());
+    // A control of the main panel over the strip stays above the banner.
+    auto *above = new QLabel(QStringLiteral("over"), PanelWidget(main));
+    above->setAutoFillBackground(true);
+    above->setStyleSheet(QStringLiteral("QLabel { background: #20a040; color: #ffff00; }"));
+    above->setGeometry(200, 2, 40, 20);
+    above->raise();
+    above->hide();  // shown half way
+    QWidget *window = PanelWidget(main)->window();
 
     // Driven by hand: -1 on the first event, then a pixel a time until the
-    // text has left on the left; then it comes back at 400.
+    // text has left on the left; then it comes back at 400. Where it stands,
+    // the row shows the text as a label draws it directly, on the strip's
+    // background, in the widget and on the screen.
+    const QImage direct = asArgb(directText(*text));
+    ASSERT_EQ(direct.size(), text->textSize());
+    const QColor back = strip->palette().color(strip->backgroundRole());
+    auto shows = [&](int x) {
+        SCOPED_TRACE(x);
+        const QImage expected = expectedRow(direct, x, text->size(), back);
+        EXPECT_EQ(asArgb(text->grab().toImage()), expected);
+        QImage screen = onScreen(window);
+        const QPoint at = text->mapTo(window, QPoint());
+        QImage row = screen.copy(QRect(at, text->size()));
+        // Where the control above covers the row, the screen shows it.
+        if (above->isVisible()) {
+            QPainter p(&row);
+            p.drawImage(above->geometry().topLeft() - at, asArgb(above->grab().toImage()));
+        }
+        EXPECT_EQ(screen.copy(QRect(at, text->size())), row) << "the control above is painted over";
+        const QImage screenRow = screen.copy(QRect(at, text->size()));
+        const QRect covered = above->isVisible() ? above->geometry() : QRect();
+        for (int yy = 0; yy < row.height(); ++yy)
+            for (int xx = 0; xx < row.width(); ++xx)
+                if (!covered.contains(QPoint(xx, yy) + at))
+                    ASSERT_EQ(screenRow.pixel(xx, yy), expected.pixel(xx, yy)) << xx << "," << yy;
+    };
     InstallMainCallback(nullptr, nullptr, 0);
+    PumpFor(0.1);  // the window is drawn
+    ASSERT_EQ(text->textPos().x(), 50);
+    shows(50);
+    const QPoint before = text->pos();
     MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
-    EXPECT_EQ(text->x(), -1);
+    EXPECT_EQ(text->textPos().x(), -1);
+    EXPECT_EQ(text->pos(), before);  // no widget moves
+    shows(-1);
     MainCallback(0, 0, EVENT_COMMIT, nullptr, 0, 0);  // other events move nothing
-    EXPECT_EQ(text->x(), -1);
-    for (int i = 1; i < b.textLength - 1; ++i)
+    EXPECT_EQ(text->textPos().x(), -1);
+    for (int i = 1; i < b.textLength - 1; ++i) {
         MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
-    EXPECT_EQ(text->x(), -(b.textLength - 1));
+        if (i == 120) {
+            shows(-121);
+            // Each step so far was one copy into the window.
+            EXPECT_EQ(text->windowCopies(), 121);
+            above->show();
+            PumpFor(0.05);
+        }
+        if (i == 140) {
+            shows(-141);
+            // With a control over the row, the paint system draws the steps.
+            EXPECT_EQ(text->windowCopies(), 121);
+            above->hide();
+            PumpFor(0.05);
+        }
+    }
+    EXPECT_EQ(text->textPos().x(), -(b.textLength - 1));
+    GetCtrlAttribute(b.child, b.marquee, ATTR_LEFT, &left);
+    EXPECT_EQ(left, -(b.textLength - 1));
+    shows(-(b.textLength - 1));
     MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
-    EXPECT_EQ(text->x(), 400);
+    EXPECT_EQ(text->textPos().x(), 400);
+    shows(400);
     MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
-    EXPECT_EQ(text->x(), 399);
+    EXPECT_EQ(text->textPos().x(), 399);
+    for (int i = 0; i < 60; ++i)
+        MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
+    shows(339);
 
     // Driven by the idle events: 40 pixels a second.
     InstallMainCallback(MainCallback, nullptr, 1);
     PumpFor(0.5);
-    const int moved = 399 - text->x();
+    const int moved = 339 - text->textPos().x();
     EXPECT_GE(moved, 12);
     EXPECT_LE(moved, 21);
     DiscardPanel(main);
