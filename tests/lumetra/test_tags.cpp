@@ -138,8 +138,9 @@ TEST(Tags, OddValueTextsAreValuesOnlyWhenTheyAreNumbers)
         const std::optional<double> want = fits ? row.value : std::nullopt;
         const std::optional<double> v = TagValue(rx("_RH:" + row.text + ";"), "_RH");
         ASSERT_EQ(v.has_value(), want.has_value());
-        if (v)
+        if (v) {
             EXPECT_DOUBLE_EQ(*v, *want);
+        }
 
         if (!fits)
             continue;  // longer texts would push the next tag past the 50 bytes
@@ -151,13 +152,15 @@ TEST(Tags, OddValueTextsAreValuesOnlyWhenTheyAreNumbers)
         const Reading t = ParseReading(rx("T:" + row.text + ";_RH:456;SSI:-40;\r"), true);
         EXPECT_EQ(t.read, tenths ? 3 : 1);
         EXPECT_TRUE(std::isfinite(t.temperature) && std::isfinite(t.humidity));
-        if (tenths)
+        if (tenths) {
             EXPECT_FLOAT_EQ(t.temperature, *tenths);
-        const bool intValue = want && std::fabs(*want) < 2147483648.0;
+        }
+        const bool intValue = want.has_value() && std::fabs(want.value_or(0.0)) < 2147483648.0;
         const Reading s = ParseReading(rx("T:723;_RH:456;SSI:" + row.text + ";\r"), true);
         EXPECT_EQ(s.complete, intValue);
-        if (intValue)
+        if (intValue) {
             EXPECT_EQ(s.ssi, static_cast<int>(std::trunc(*want)));
+        }
         const Identification id = ParseIdentification(rx("1 TX;SID:1;DID:" + row.text + ";CHN:1;ITX:1;"));
         EXPECT_EQ(id.read, intValue ? 4 : 1);
     }

@@ -18,8 +18,9 @@ TEST(RegisterTexts, OddValueTextsAreBytesOnlyWhenTheyAreWholeNumbersUpTo255)
         const bool unitUsable = row.value && *row.value >= 0 && *row.value < 256;
         const std::optional<std::uint8_t> unit = RegisterUnitCode(row.text);
         ASSERT_EQ(unit.has_value(), unitUsable);
-        if (unit)
+        if (unit) {
             EXPECT_EQ(*unit, static_cast<int>(*row.value));
+        }
 
         // As the "mo" reply's body: the text before the carriage return, at
         // most 19 characters, no zero byte in it.
@@ -29,8 +30,9 @@ TEST(RegisterTexts, OddValueTextsAreBytesOnlyWhenTheyAreWholeNumbersUpTo255)
         char text[20];
         const bool fits = row.text.size() <= 19 && row.text.find('\0') == std::string::npos;
         ASSERT_EQ(ParseRegisterValue(rx.data(), MSG_RX_SIZE, text), fits);
-        if (fits)
+        if (fits) {
             EXPECT_EQ(std::string(text), row.text);
+        }
     }
 }
 
@@ -61,8 +63,9 @@ TEST(ReplyFields, OddValueTextsInPenScalesAndCalibration)
             if (!fits)
                 continue;  // the separators are the reply's framing, tested on their own
             EXPECT_EQ(n, intField ? 4 : field);
-            if (intField && n == 4)
+            if (intField && n == 4) {
                 EXPECT_EQ(out[field], static_cast<int>(std::trunc(*row.value)));
+            }
         }
         if (row.text.size() > 5 || row.text.find(':') != std::string::npos)
             continue;
@@ -75,8 +78,9 @@ TEST(ReplyFields, OddValueTextsInPenScalesAndCalibration)
             int c33 = -1, c75 = -1;
             const bool ok = ParseCalibration(line.data(), static_cast<int>(line.size()), c33, c75);
             EXPECT_EQ(ok, row.value.has_value());
-            if (ok)
+            if (ok) {
                 EXPECT_EQ(which == 0 ? c33 : c75, static_cast<int>(std::trunc(*row.value)));
+            }
         }
     }
 }

@@ -241,8 +241,9 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
         const QRect covered = above->isVisible() ? above->geometry() : QRect();
         for (int yy = 0; yy < row.height(); ++yy)
             for (int xx = 0; xx < row.width(); ++xx)
-                if (!covered.contains(QPoint(xx, yy) + at))
+                if (!covered.contains(QPoint(xx, yy) + at)) {
                     ASSERT_EQ(screenRow.pixel(xx, yy), expected.pixel(xx, yy)) << xx << "," << yy;
+                }
     };
     InstallMainCallback(nullptr, nullptr, 0);
     PumpFor(0.1);  // the window is drawn

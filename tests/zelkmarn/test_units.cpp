@@ -87,15 +87,17 @@ TEST_F(MarnUnits, OddValueTextsInTheRepliesAreNumbersOrNoReading)
         SetRx(row.text + "\r");
         float degrees = -1;
         EXPECT_EQ(marn::ReadFramedReading(degrees), v ? marn::ChannelReply::Value : marn::ChannelReply::Unusable);
-        if (v)
+        if (v) {
             EXPECT_EQ(degrees, static_cast<float>(*v));
+        }
         if (row.text.size() < 5)
             continue;  // too short for a run reply
         SetRx(";" + row.text + "\r");
         degrees = -1;
         EXPECT_EQ(marn::ReadChannelReply(degrees), v ? marn::ChannelReply::Value : marn::ChannelReply::Unusable);
-        if (v)
+        if (v) {
             EXPECT_EQ(degrees, static_cast<float>(*v));
+        }
     }
 }
 

@@ -84,14 +84,16 @@ TEST(KeltValues, RegisterTextsAndReplyTexts)
             int v = -99;
             const bool isInt = row.value && row.whole && std::fabs(*row.value) <= 2147483647.0;
             ASSERT_EQ(kelt::DecimalValue(row.text.c_str(), v), isInt);
-            if (isInt)
+            if (isInt) {
                 EXPECT_EQ(v, static_cast<int>(*row.value));
+            }
         }
         double d = -99;
         const std::optional<float> f = OddFloat(row);
         ASSERT_EQ(kelt::ReadingValue(row.text, d), f.has_value());
-        if (f)
+        if (f) {
             EXPECT_EQ(d, static_cast<double>(*f));
+        }
     }
     for (int code = -1; code <= 5; ++code)
         EXPECT_EQ(kelt::InputTypeKnown(code), code >= 0 && code <= 4) << code;
