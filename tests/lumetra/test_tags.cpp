@@ -155,11 +155,11 @@ TEST(Tags, OddValueTextsAreValuesOnlyWhenTheyAreNumbers)
         if (tenths) {
             EXPECT_FLOAT_EQ(t.temperature, *tenths);
         }
-        const bool intValue = want.has_value() && std::fabs(want.value_or(0.0)) < 2147483648.0;
+        const bool intValue = row.value && std::fabs(*row.value) < 2147483648.0;
         const Reading s = ParseReading(rx("T:723;_RH:456;SSI:" + row.text + ";\r"), true);
         EXPECT_EQ(s.complete, intValue);
         if (intValue) {
-            EXPECT_EQ(s.ssi, static_cast<int>(std::trunc(*want)));
+            EXPECT_EQ(s.ssi, static_cast<int>(std::trunc(*row.value)));
         }
         const Identification id = ParseIdentification(rx("1 TX;SID:1;DID:" + row.text + ";CHN:1;ITX:1;"));
         EXPECT_EQ(id.read, intValue ? 4 : 1);
