@@ -1,6 +1,7 @@
 #include "interface.h"
 
 #include "stripchart.h"
+#include "widgetdump.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -330,6 +331,7 @@ int InitCVIRTEEx(int, char **argv, int)
         std::lock_guard<std::mutex> g(postedMutex);
         laterFd = fd;
     }
+    StartWidgetDump();
     return 1;
 }
 

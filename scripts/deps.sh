@@ -7,7 +7,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   googletest libgtest-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool fonts-dejavu-core
+  xvfb xauth x11-utils xdotool openbox wmctrl fonts-dejavu-core
   poppler-utils
 )
 missing=()
