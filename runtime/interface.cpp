@@ -437,6 +437,7 @@ void KeepWindowsAlive(void)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                     QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);
+    WidgetDumpIfDue();
     --aliveDepth;
     for (; owedTokens > 0; --owedTokens)
         postToken();

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -149,15 +150,27 @@ void writeDump(const QString &path, quint64 seq)
 
 } // namespace
 
+namespace {
+QString dumpPath;
+quint64 dumpSeq = 0;
+QElapsedTimer sinceDump;
+} // namespace
+
 void StartWidgetDump(void)
 {
     const char *path = std::getenv("KORVO_WIDGET_DUMP");
     if (!path || !*path || !qApp)
         return;
+    dumpPath = QString::fromLocal8Bit(path);
     auto *timer = new QTimer(qApp);
-    const QString file = QString::fromLocal8Bit(path);
-    QObject::connect(timer, &QTimer::timeout, timer, [file, seq = quint64(0)]() mutable {
-        writeDump(file, ++seq);
-    });
+    QObject::connect(timer, &QTimer::timeout, timer, WidgetDumpIfDue);
     timer->start(100);
+}
+
+void WidgetDumpIfDue(void)
+{
+    if (dumpPath.isEmpty() || (sinceDump.isValid() && sinceDump.elapsed() < 90))
+        return;
+    sinceDump.start();
+    writeDump(dumpPath, ++dumpSeq);
 }

@@ -17,3 +17,8 @@
 // Starts the dump when the environment asks for it; called once the
 // application object exists.
 void StartWidgetDump(void);
+
+// Writes the table now when the dump is on and the last one is 90 ms old or
+// more. The blocking waits that keep the windows alive (with the timers held
+// back) call it, so the table shows the windows during a device exchange too.
+void WidgetDumpIfDue(void);
