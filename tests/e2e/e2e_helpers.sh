@@ -88,6 +88,10 @@ expect_exit_zero() {
     done
     if running; then
         fail "${what}the program did not quit"
+        # Ended here, so that it does not outlive the script.
+        kill -KILL "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+        APP_PID=""
     else
         wait "$APP_PID"
         local rc=$?
