@@ -52,6 +52,7 @@ const std::array<LaunchError, 17> launchErrors = {{
 [[maybe_unused]] const bool callbacksRegistered = [] {
     RegisterCallback("InstallCB", static_cast<CtrlCallbackPtr>(InstallCB));
     RegisterCallback("CancelCB", static_cast<CtrlCallbackPtr>(CancelCB));
+    RegisterCallback("MainPanelCB", static_cast<PanelCallbackPtr>(MainPanelCB));
     return true;
 }();
 
@@ -96,6 +97,15 @@ int InstallCB(int, int, int event, void *, int, int)
 int CancelCB(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
+        QuitUserInterface(0);
+    return 0;
+}
+
+// The window's close box ends the program as Cancel does; while the set-up
+// program runs the panel takes no input, so the close box does nothing then.
+int MainPanelCB(int, int event, void *, int, int)
+{
+    if (event == EVENT_CLOSE)
         QuitUserInterface(0);
     return 0;
 }

@@ -14,6 +14,9 @@ int InstallCB(int panel, int control, int event, void *callbackData, int eventDa
 int CancelCB(int panel, int control, int event, void *callbackData, int eventData1,
              int eventData2);
 
+// The panel's callback: its close box (EVENT_CLOSE) acts as Cancel.
+int MainPanelCB(int panel, int event, void *callbackData, int eventData1, int eventData2);
+
 // Launches the set-up program and waits for its end with the panel's input
 // off; on a failed start shows why.
 void StartSetup(void);

@@ -122,12 +122,16 @@ int LumetraMain(int, char **argv)
         return -1;
     UseLumetra();
 
+    // Without its main or history panel the program ends at once, with the
+    // run-time closed as at any end.
     mainPanel = loadOrZero(0, PANEL);
-    if (!mainPanel)
-        return -1;
-    historyHandle = LoadPanel(0, "history.uir", HISTORY);
+    historyHandle = mainPanel ? LoadPanel(0, "history.uir", HISTORY) : 0;
     if (historyHandle <= 0) {
         historyHandle = 0;
+        if (mainPanel)
+            DiscardPanel(mainPanel);
+        mainPanel = 0;
+        CloseCVIRTE();
         return -1;
     }
     // Logout, shutdown and Ctrl+C quit as the close box does, so that the

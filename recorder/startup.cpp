@@ -240,12 +240,17 @@ int RecorderMain(int, char **argv)
     wireEdition();
     const char *file = CurrentEdition().panelFile;
 
+    // Without its main or history panel the program ends at once, with the
+    // run-time closed as at any end.
     mainPanel = loadOrZero(0, file, PANEL);
-    if (!mainPanel)
+    historyHandle = mainPanel ? loadOrZero(0, "history.uir", HISTORY) : 0;
+    if (!historyHandle) {
+        if (mainPanel)
+            DiscardPanel(mainPanel);
+        mainPanel = 0;
+        CloseCVIRTE();
         return -1;
-    historyHandle = loadOrZero(0, "history.uir", HISTORY);
-    if (!historyHandle)
-        return -1;
+    }
     // Logout, shutdown and Ctrl+C quit as the close box does, so that the
     // settings and the event history are kept.
     InstallQuitSignals(QuitRoutine);

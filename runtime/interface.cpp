@@ -32,7 +32,11 @@
 #include <unistd.h>
 
 namespace {
-std::unique_ptr<QApplication> app;
+// The application object of the run-time, made by InitCVIRTEEx and deleted
+// by CloseCVIRTE only. A run-time that a program never closed is left to the
+// end of the process: destroyed among the static objects at exit, it would
+// run after Qt's own global objects are gone and crash there.
+QApplication *app = nullptr;
 int appArgc = 1;
 char appName[] = "korvo";
 char *appArgv[] = {appName, nullptr};
@@ -315,7 +319,7 @@ int InitCVIRTEEx(int, char **argv, int)
         return 0;
     if (argv && argv[0])
         appArgv[0] = argv[0];
-    app = std::make_unique<QApplication>(appArgc, appArgv);
+    app = new QApplication(appArgc, appArgv);
     // The programs read and write numbers with a decimal point everywhere.
     std::setlocale(LC_NUMERIC, "C");
     // Panel files may hold strip charts from here on.
@@ -362,7 +366,8 @@ void CloseCVIRTE(void)
     app->removeEventFilter(aliveFilter);
     delete aliveFilter;
     aliveFilter = nullptr;
-    app.reset();
+    delete app;
+    app = nullptr;
 }
 
 namespace {

@@ -618,6 +618,17 @@ void showPanel(Panel &p)
     }
 }
 
+// Hides a popup window and ends its modality. Qt takes a window off its list
+// of modal windows, and lets input reach the windows that it blocked, only
+// when the window is hidden while it is still modal: a window whose modality
+// was cleared first would leave the windows below it blocked to every mouse
+// and key event for good (a dialog below it, the main window).
+void endWindowModality(QWidget *w)
+{
+    w->hide();
+    w->setWindowModality(Qt::NonModal);
+}
+
 // Ends a popup: the panel leaves the stack and is no longer modal.
 void endPopup(Panel &p)
 {
@@ -630,8 +641,7 @@ void endPopup(Panel &p)
         return;
     if (w->isWindow()) {
         bool vis = w->isVisible();
-        w->hide();
-        w->setWindowModality(Qt::NonModal);
+        endWindowModality(w);
         if (vis && p.visible)
             w->show();
     } else if (p.home && w->parentWidget() != p.home) {
@@ -755,7 +765,7 @@ int DiscardPanel(int panel)
                 t->setTimerEnabled(false);
         if (w) {
             if (wasPopup && w->isWindow())
-                w->setWindowModality(Qt::NonModal);
+                endWindowModality(w);
             w->hide();
             // Deleted later: the panel's own callback may be running.
             w->deleteLater();

@@ -6,16 +6,15 @@
 # report. A script may set E2E_PROGRAM (the work folder's name and the
 # program started), E2E_COM (default 3) and E2E_TITLE (the main window's
 # title) before, and define e2e_cleanup for clean-up of its own (run at exit
-# once the programs are stopped).
-#
-# With E2E_WM=1 in the environment the script runs under a window manager
-# (openbox, started here); else under none. Either way the programs write
-# their widget table (runtime/widgetdump.h) to $E2E_DUMP, which the mouse
-# and reading helpers below use.
+# once the programs are stopped). With E2E_WINDOW_MANAGER=openbox in the
+# environment the script runs under a window manager (start_window_manager
+# below, started when this file is sourced), else under the bare X server.
+# Either way the programs write their widget table (runtime/widgetdump.h) to
+# $E2E_DUMP, which the mouse and reading helpers below use.
 set -u
 # The tools the scripts need: a missing one fails the test, it does not pass
 # or skip it.
-for tool in xdotool ${E2E_WM:+openbox wmctrl}; do
+for tool in xdotool ${E2E_WINDOW_MANAGER:+openbox wmctrl}; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 BIN=$(cd "${1:?usage: $0 <bin dir>}" && pwd)
@@ -26,10 +25,10 @@ cd "$WORK"
 unset QT_QPA_PLATFORM KORVO_UI_DIR
 export E2E_DUMP="$WORK/widgets.txt"
 export KORVO_WIDGET_DUMP="$E2E_DUMP"
-WM_PID=""
 COM=${E2E_COM:-3}
 SIM_PID=""
 APP_PID=""
+WM_PID=""
 failures=0
 
 cleanup() {
@@ -39,8 +38,8 @@ cleanup() {
     # A program still running here did not quit: TERM would ask it to.
     [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null
     [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null
-    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     if declare -F e2e_cleanup >/dev/null; then e2e_cleanup; fi
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     wait 2>/dev/null
     if [ "$failures" -eq 0 ] && [ -z "${KORVO_KEEP_TEST_DIR:-}" ]; then
         rm -rf "$WORK"
@@ -62,6 +61,14 @@ wait_for() {
         [ $SECONDS -ge $end ] && return 1
         sleep 0.2
     done
+}
+# Starts openbox on $DISPLAY, without a session manager, and waits until it
+# manages the screen (it then answers wmctrl); the clean-up ends it.
+start_window_manager() {
+    command -v openbox >/dev/null || { fail "openbox is not installed"; return 1; }
+    openbox --sm-disable > wm.log 2>&1 < /dev/null &
+    WM_PID=$!
+    wait_for 10 wmctrl -m || { fail "the window manager did not start"; return 1; }
 }
 window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
@@ -102,15 +109,7 @@ expect_exit_zero() {
 
 # ---- The window manager ----
 
-# Starts openbox (no session management) on this X display when E2E_WM is
-# set, and waits until it manages the screen; does nothing otherwise.
-start_window_manager() {
-    [ -n "${E2E_WM:-}" ] || return 0
-    openbox --sm-disable > wm.out 2>&1 &
-    WM_PID=$!
-    wait_for 10 wmctrl -m || { fail "the window manager did not start"; cat wm.out; }
-}
-with_wm() { [ -n "${E2E_WM:-}" ]; }
+with_wm() { [ -n "${E2E_WINDOW_MANAGER:-}" ]; }
 
 # Closes the window with that title through its close box (the window
 # manager's close request, as a click on the box sends it). Without a
@@ -316,3 +315,8 @@ finish() {
     exit 0
 }
 
+case "${E2E_WINDOW_MANAGER:-}" in
+"") ;;
+openbox) start_window_manager ;;
+*) fail "unknown window manager \"$E2E_WINDOW_MANAGER\" (E2E_WINDOW_MANAGER: openbox or empty)" ;;
+esac

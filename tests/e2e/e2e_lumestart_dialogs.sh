@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end: the built lumestart driven with the mouse, with (E2E_WM=1) or
+# End-to-end: the built lumestart driven with the mouse, with (E2E_WINDOW_MANAGER=openbox) or
 # without a window manager, against a stand-in set-up program under a drive
 # root of its own ($KORVO_DRIVE_ROOT). Run under xvfb-run:
-#   [E2E_WM=1] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_lumestart_dialogs.sh <build>/bin
+#   [E2E_WINDOW_MANAGER=openbox] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_lumestart_dialogs.sh <build>/bin
 # Install clicked starts the stand-in; Cancel clicked while it runs does
 # nothing; once it has ended Install is dimmed, and the close box (with a
 # window manager; Cancel without one) ends the program with 0. A second run
@@ -24,7 +24,6 @@ SH
 chmod +x "$SETUP"
 starts() { grep -c started "$KORVO_DRIVE_ROOT/lumetra/starts" 2>/dev/null || echo 0; }
 
-start_window_manager
 "$BIN/lumestart" > app.out 2>&1 &
 APP_PID=$!
 wait_for 15 has_window "$TITLE" || fail "no launcher window"

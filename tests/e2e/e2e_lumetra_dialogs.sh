@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the built lumetra driven with the mouse and the keyboard,
-# with (E2E_WM=1) or without a window manager, against the unitsim command
+# with (E2E_WINDOW_MANAGER=openbox) or without a window manager, against the unitsim command
 # playing a wireless transmitter. Run under xvfb-run:
-#   [E2E_WM=1] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_lumetra_dialogs.sh <build>/bin
+#   [E2E_WINDOW_MANAGER=openbox] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_lumetra_dialogs.sh <build>/bin
 # The unit parameters typed (a destination of 0: the broadcast question,
 # answered No after a few seconds, puts the old value back) and a frequency
 # chosen with the mouse; the settings dialog's unit ring by the arrow keys
@@ -23,7 +23,6 @@ Windows Registry Editor Version 5.00
 "SOUND"=dword:00000000
 REG
 
-start_window_manager
 plug_in_recorder --unit transmitter --sid 21 --did 5 --chn 187 --itx 2 \
     --temp 72.5 --hum 41 --restart 1
 "$BIN/lumetra" > app.out 2>&1 &

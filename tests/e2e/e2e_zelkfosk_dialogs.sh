@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the built zelkfosk driven with the mouse and the keyboard as
-# a technician drives it, under an X server with (E2E_WM=1) or without a
+# a technician drives it, under an X server with (E2E_WINDOW_MANAGER=openbox) or without a
 # window manager. Run under xvfb-run:
-#   [E2E_WM=1] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelkfosk_dialogs.sh <build>/bin
+#   [E2E_WINDOW_MANAGER=openbox] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelkfosk_dialogs.sh <build>/bin
 # The menus by keyboard (Alt+H, A: the about box) and by mouse (View,
 # History); the settings dialog: a ring item chosen with the mouse, the
 # chart-time ring with the arrow keys, the tab pages clicked, manual chart
@@ -16,7 +16,6 @@ E2E_TITLE="ZELK-FOSK Access"
 E2E_SIM_ARGS="--homing 1 --pens 120,0,120,0"
 . "$(dirname "$0")/e2e_helpers.sh"
 
-start_window_manager
 start_with_simulated_recorder fosk 21.5 40 20
 expect_value PANEL_GO GO "start" "$E2E_TITLE"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: the built zelkkelt driven with the mouse and the keyboard,
-# with (E2E_WM=1) or without a window manager. Run under xvfb-run:
-#   [E2E_WM=1] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelkkelt_dialogs.sh <build>/bin
+# with (E2E_WINDOW_MANAGER=openbox) or without a window manager. Run under xvfb-run:
+#   [E2E_WINDOW_MANAGER=openbox] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelkkelt_dialogs.sh <build>/bin
 # The settings dialog: both unit texts typed, the input type chosen with the
 # arrow keys, the service page's process ranges typed (a bad pair: the
 # "Error" popup, then the typing goes on below it), OK and the power-cycle
@@ -14,7 +14,6 @@ E2E_TITLE="ZELK-KELT Access"
 E2E_SIM_ARGS="--input-type 3"
 . "$(dirname "$0")/e2e_helpers.sh"
 
-start_window_manager
 # Channel 1 spans 4.0 to 20.0 mA, channel 2 0.0 to 200.0 bar.
 start_with_simulated_recorder kelt 50 45.5 30 \
     '"PROCLOWER"=dword:00000028' '"PROCUPPER"=dword:000000c8' \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: the built zelkmarn driven with the mouse and the keyboard,
-# with (E2E_WM=1) or without a window manager. Run under xvfb-run:
-#   [E2E_WM=1] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelkmarn_dialogs.sh <build>/bin
+# with (E2E_WINDOW_MANAGER=openbox) or without a window manager. Run under xvfb-run:
+#   [E2E_WINDOW_MANAGER=openbox] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelkmarn_dialogs.sh <build>/bin
 # The View menu by keyboard (Alt+V, H) shows the history panel. The
 # settings dialog's service page: "Calibration..." opens the password popup;
 # the password typed unlocks the calibration controls, and the dialog below
@@ -16,7 +16,6 @@ E2E_TITLE="ZELK-MARN Access"
 E2E_SIM_ARGS="--input-type 1"
 . "$(dirname "$0")/e2e_helpers.sh"
 
-start_window_manager
 start_with_simulated_recorder marn 234 91 30
 
 # The View menu by keyboard; Hide puts the history panel away again.

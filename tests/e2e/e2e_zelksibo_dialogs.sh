@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: the built zelksibo driven with the mouse and the keyboard,
-# with (E2E_WM=1) or without a window manager. Run under xvfb-run:
-#   [E2E_WM=1] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelksibo_dialogs.sh <build>/bin
+# with (E2E_WINDOW_MANAGER=openbox) or without a window manager. Run under xvfb-run:
+#   [E2E_WINDOW_MANAGER=openbox] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelksibo_dialogs.sh <build>/bin
 # The settings dialog's service page: "Calibrate..." opens the password
 # popup (answered after a few seconds); the dialog below takes typing again:
 # a pH offset of 0.25 typed and stored; channel 2 chosen with the arrow keys
@@ -15,7 +15,6 @@ E2E_TITLE="ZELK-SIBO Access"
 E2E_SIM_ARGS="--offset -15"
 . "$(dirname "$0")/e2e_helpers.sh"
 
-start_window_manager
 start_with_simulated_recorder sibo 7.05 25.3 40
 
 click_widget PANEL_SETTINGS "$E2E_TITLE"

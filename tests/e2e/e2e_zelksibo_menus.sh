@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# End-to-end: zelksibo's menus by mouse, with (E2E_WM=1) or without a
+# End-to-end: zelksibo's menus by mouse, with (E2E_WINDOW_MANAGER=openbox) or without a
 # window manager: a click on Help, then on About, opens the about box; its
 # OK closes it; then View, History shows the history panel. The menu bar
 # must take the clicks beside the title banner that runs along the top of
 # the main window. Run under xvfb-run:
-#   [E2E_WM=1] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelksibo_menus.sh <build>/bin
+#   [E2E_WINDOW_MANAGER=openbox] xvfb-run -a -s "-screen 0 1280x1024x24" tests/e2e/e2e_zelksibo_menus.sh <build>/bin
 E2E_PROGRAM=zelksibo
 E2E_COM=5
 E2E_TITLE="ZELK-SIBO Access"
 . "$(dirname "$0")/e2e_helpers.sh"
 
-start_window_manager
 start_with_simulated_recorder sibo 7.05 25.3 40
 
 click_widget "menu:Help" "$E2E_TITLE"

@@ -11,6 +11,9 @@
 #include "pump.h"
 
 #include <QTimer>
+#include <QWidget>
+
+#include <functional>
 
 class Lumestart : public DriveRootTest {
 protected:
@@ -76,6 +79,54 @@ TEST_F(Lumestart, InstallWaitsForTheSetupProgramThenCancelEnds)
 
     QTimer::singleShot(0, [&] { SimulateUserEvent(mainPanel, PANEL_CANCEL, EVENT_COMMIT, 0, 0); });
     EXPECT_EQ(RunUserInterface(), 0);
+}
+
+// The close box as a person uses it (a close event on the real window): idle
+// it ends the program with 0 as Cancel does; while the set-up program runs it
+// does what Cancel does then, nothing. A close that does nothing where it
+// should end the program fails after 5 s instead of hanging.
+TEST_F(Lumestart, CloseBoxActsAsCancel)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QuitUserInterface(-7); });
+
+    // While the set-up program runs, then after it has ended.
+    writeWaitingSetup();
+    bool closedWhileRunning = false, closedAfter = false;
+    std::function<void()> check = [&] {
+        if (!ran()) {
+            QTimer::singleShot(20, check);
+            return;
+        }
+        PanelWidget(mainPanel)->close();
+        closedWhileRunning = true;
+        release();
+    };
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(20, check);
+        SimulateUserEvent(mainPanel, PANEL_INSTALL, EVENT_COMMIT, 0, 0);
+        QTimer::singleShot(200, [&] {
+            closedAfter = true;
+            PanelWidget(mainPanel)->close();
+        });
+    });
+    guard.start(5000);
+    EXPECT_EQ(RunUserInterface(), 0) << "the close box did not end the program";
+    EXPECT_TRUE(closedWhileRunning);
+    EXPECT_TRUE(closedAfter) << "the close box ended the program while the set-up program ran";
+    EXPECT_EQ(dimmed(PANEL_INSTALL), 1);
+
+    // Idle, before any launch: a fresh panel, closed at once.
+    DiscardPanel(mainPanel);
+    mainPanel = LoadPanel(0, "lumestart.uir", PANEL);
+    ASSERT_GT(mainPanel, 0);
+    DisplayPanel(mainPanel);
+    QTimer::singleShot(0, [] { PanelWidget(mainPanel)->close(); });
+    guard.start(5000);
+    EXPECT_EQ(RunUserInterface(), 0) << "the close box did not end the program";
+    EXPECT_TRUE(guard.isActive());
+    guard.stop();
 }
 
 // A failed start shows why and leaves the panel ready for another try.
