@@ -71,6 +71,17 @@ int GetFromPort(int count);
 void Event_Char_Detect_Func(int port, int eventMask, void *callbackData);
 void commMessageBox(const char *title, int status, char log);
 
+// While one lives, the receive callback leaves the input queue alone: the
+// bytes belong to raw reads that process the pending events between them (a
+// memory dump, say), and the callback must not take them from under those.
+class RawReadsOwnQueue {
+public:
+    RawReadsOwnQueue();
+    ~RawReadsOwnQueue();
+    RawReadsOwnQueue(const RawReadsOwnQueue &) = delete;
+    RawReadsOwnQueue &operator=(const RawReadsOwnQueue &) = delete;
+};
+
 // The hold of the port's lock under which a framed or raw reader reads (a
 // program's own reader too): it sets the time-out that GetMsg or GetPort
 // handed to the reader, so that the time-out and the reads go together. A

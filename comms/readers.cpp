@@ -30,6 +30,9 @@ void showError(const char *title, int status, char log)
 // none), for the reader's LinkReadHold to set.
 thread_local double handedTimeout = -1.0;
 
+// Raw reads under way that own the input queue (RawReadsOwnQueue).
+std::atomic<int> rawQueueOwners{0};
+
 class HandedTimeout {
 public:
     explicit HandedTimeout(double seconds) { handedTimeout = seconds; }
@@ -157,8 +160,13 @@ RawReadVerdict JudgeRawRead(int count, int lastError)
     return {RS232_UNEXPECTED_READ_STATE, true, RS232_UNEXPECTED_READ_STATE};
 }
 
+RawReadsOwnQueue::RawReadsOwnQueue() { ++rawQueueOwners; }
+RawReadsOwnQueue::~RawReadsOwnQueue() { --rawQueueOwners; }
+
 void Event_Char_Detect_Func(int portNumber, int, void *)
 {
+    if (rawQueueOwners.load() > 0)
+        return;  // the line is the raw reads'
     const LinkProfile &p = CurrentLinkProfile();
     const int port = LinkPort();
     int n = 0, r = 0;

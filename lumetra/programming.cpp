@@ -52,21 +52,43 @@ void program(const Step &step, int value)
         MyMessageBox("Warning", step.warning, 0, 0);
 }
 
+// The controls that talk to the unit or change the link, besides the
+// parameter group: dimmed while the unit is programmed, since the sender
+// processes events before each write, and a reading (which takes the unit's
+// parameters into the record) or another port would come between the
+// exchanges.
+constexpr int PROGRAMMING_DIMS[] = {PANEL_RUN, PANEL_READ, PANEL_SETTINGS};
+
+// The controls dimmed for the duration of a programming, and undimmed again
+// however it ends.
+class Programming {
+public:
+    Programming() { dim(1); }
+    ~Programming() { dim(0); }
+    Programming(const Programming &) = delete;
+    Programming &operator=(const Programming &) = delete;
+
+private:
+    static void dim(int dimmed)
+    {
+        DimUnitControls(static_cast<std::uint8_t>(dimmed));
+        for (int control : PROGRAMMING_DIMS)
+            SetCtrlAttribute(mainPanel, control, ATTR_DIMMED, dimmed);
+    }
+};
+
 } // namespace
 
 int ProgramCB(int, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    DimUnitControls(1);
-    SetCtrlAttribute(mainPanel, PANEL_RUN, ATTR_DIMMED, 1);
+    const Programming programming;
     program(SOURCE, comMgr.sid);
     if (!comMgr.receiver)
         program(DESTINATION, comMgr.did);
     program(INTERVAL, comMgr.itx / 2);
     program(CHANNEL, comMgr.chn);
-    DimUnitControls(0);
-    SetCtrlAttribute(mainPanel, PANEL_RUN, ATTR_DIMMED, 0);
     return 0;
 }
 

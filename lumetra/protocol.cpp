@@ -91,7 +91,8 @@ int FindUnit(void)
     SetCtrlVal(mainPanel, PANEL_DID, comMgr.did);
     SetCtrlVal(mainPanel, PANEL_FREQ, comMgr.chn);
     SetCtrlVal(mainPanel, PANEL_ITX, comMgr.itx);
-    DimUnitControls(0);
+    // Usable again, unless live reading keeps them dimmed.
+    DimUnitControls(comMgr.running ? 1 : 0);
     return 1;
 }
 

@@ -56,8 +56,10 @@ void SetUnitKind(std::uint8_t isReceiver)
     const int r = comMgr.receiver;
     dim(PANEL_SSI, !r);
     dim(PANEL_SSI_CAPTION, !r);
-    dim(PANEL_DID, r);
-    dim(PANEL_DID_CAPTION, r);
+    // During live reading the whole parameter group stays dimmed.
+    const int didDimmed = r || comMgr.running ? 1 : 0;
+    dim(PANEL_DID, didDimmed);
+    dim(PANEL_DID_CAPTION, didDimmed);
     SetPanelAttribute(mainPanel, ATTR_TITLE,
                       r ? "LUMETRA Configurator - [Receiver]" : "LUMETRA Configurator - [Transmitter]");
 }

@@ -185,6 +185,10 @@ struct Edition {
     const char *manualRangeTitle = "Problem";  // AutoScaleCheck's message for a wrong range
     const char *downloadWaitText = "Download in progress...Please wait.";
     bool downloadBeep = true;      // a beep when the memory download completes
+    // The memory download processes the pending events before each block read,
+    // so that the main panel and the interface timer stay alive during a dump;
+    // off, the windows only repaint until the dump is read.
+    bool downloadProcessesEvents = false;
     const char *chartLogTitle = "Report: ZELK-FOSK Chart Data";
     // The log's header is written with its first data line; a program that
     // writes its header elsewhere (at the save of a run, say) sets this off.

@@ -45,14 +45,33 @@ bool pathTaken(const char *path)
 
 enum class DumpEnd { COMPLETE, LINK_FAILED, WRITE_FAILED };
 
+// A download or an erase under way. The service page is blocked meanwhile,
+// but the events processed between the reads may still bring a press of
+// either button (a queued call, say); it is dropped rather than nested.
+bool memoryBusy = false;
+
+class MemoryBusy {
+public:
+    MemoryBusy() { memoryBusy = true; }
+    ~MemoryBusy() { memoryBusy = false; }
+    MemoryBusy(const MemoryBusy &) = delete;
+    MemoryBusy &operator=(const MemoryBusy &) = delete;
+};
+
 // Reads the dump until the recorder falls silent, one 300-byte block per read
 // that brought data. After a failed write the rest is read and dropped, so
-// that it does not reach the next exchange.
+// that it does not reach the next exchange. When the program keeps its
+// windows alive during a dump, the pending events run before each read, with
+// no lock held; the receive callback leaves the dump's bytes to the reads.
 DumpEnd readDump(int file, int &writeError)
 {
+    const bool processEvents = CurrentEdition().downloadProcessesEvents;
+    const RawReadsOwnQueue ownQueue;
     const double deadline = Timer() + DOWNLOAD_TIME_LIMIT;
     bool writing = true;
     for (;;) {
+        if (processEvents)
+            ProcessSystemEvents();
         const int r = GetPort();
         if (r == 0)
             return writing ? DumpEnd::COMPLETE : DumpEnd::WRITE_FAILED;
@@ -77,8 +96,9 @@ void block(int page, int mode)
 
 int Download(int panel, int, int event, void *, int, int)
 {
-    if (event != EVENT_COMMIT)
+    if (event != EVENT_COMMIT || memoryBusy)
         return 0;
+    const MemoryBusy busy;
     char path[MAX_PATHNAME_LEN] = {};
     const int chosen = FileSelectPopup("", ".txt", "", "Save Memory Dump", VAL_SAVE_BUTTON, 0, 1, 1,
                                        0, path);
@@ -155,8 +175,9 @@ int Download(int panel, int, int event, void *, int, int)
 
 int Erase(int panel, int, int event, void *, int, int)
 {
-    if (event != EVENT_COMMIT)
+    if (event != EVENT_COMMIT || memoryBusy)
         return 0;
+    const MemoryBusy busy;
     if (!ConfirmPopup("Memory Erase", "Device memory content will be erased, continue?"))
         return 0;
     block(panel, 0);

@@ -83,6 +83,7 @@ Edition makeKelt()
     e.findShortcutKey = 0;
     e.downloadWaitText = "Downloading recorder memory...";
     e.downloadBeep = false;
+    e.downloadProcessesEvents = true;
     e.chartLogTitle = "Report: ZELK-KELT Chart Data";
     e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
 

@@ -93,6 +93,7 @@ Edition make()
     e.alarmDeadband2 = 4.0f;
     e.downloadWaitText = "Downloading recorder memory...";
     e.downloadBeep = false;
+    e.downloadProcessesEvents = true;
     e.chartLogTitle = "Report: ZELK-MARN Chart Data";
     e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
 

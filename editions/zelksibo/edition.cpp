@@ -107,6 +107,7 @@ Edition makeSibo()
     // The process-signal program's memory download.
     e.downloadWaitText = "Downloading recorder memory...";
     e.downloadBeep = false;
+    e.downloadProcessesEvents = true;
     e.chartLogTitle = "Report: Chart Data";
     e.logHeaderWithFirstLine = false;
     e.penScales = {100, 10, true};

@@ -2,6 +2,12 @@
 // interface timer, Run/Stop and the broadcast confirmation.
 #include "lumetra_fixture.h"
 
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <set>
+
 namespace {
 
 std::vector<std::string> warnings(const std::vector<PopupRequest> &seen)
@@ -45,6 +51,117 @@ TEST_F(LumetraTest, ProgrammingATransmitterSendsAllFourParameters)
     sim.clearReceived();
     press(PANEL_PROGRAM);
     EXPECT_EQ(sim.commands()[2], "tx0");
+}
+
+// A click of the mouse on a button of the main panel, as a person gives it:
+// a dimmed button takes none.
+void click(int control)
+{
+    QWidget *w = ControlWidget(mainPanel, control);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// The sender processes events before each write, so a click can come in the
+// middle of a programming. Read and Settings are dimmed for its duration (a
+// reading would take the unit's own parameters in place of the user's, a new
+// port would take the link away) and usable again however it ends.
+TEST_F(LumetraTest, ReadAndSettingsWaitForTheEndOfAProgramming)
+{
+    struct Case {
+        const char *name;
+        bool silent;
+    } cases[] = {
+        {"the unit acknowledges", false},
+        {"the unit answers nothing", true},
+    };
+    DisplayPanel(mainPanel);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFaults(unitsim::Faults{});
+        identify();
+        choose(PANEL_SID, 41);
+        choose(PANEL_DID, 42);
+        choose(PANEL_FREQ, 207);
+        choose(PANEL_ITX, 7);
+        unit().setRestartSeconds(0.2);
+        if (c.silent) {
+            unitsim::Faults quiet;
+            quiet.silent = true;
+            sim.setFaults(quiet);
+        }
+        settingsPanel = 0;
+
+        // After the first exchange, the user clicks Read, then Settings.
+        std::vector<int> dimmedThen;
+        size_t sentThen = 99;
+        QTimer::singleShot(50, [&] {
+            sentThen = sim.commands().size();
+            dimmedThen = {dimmed(PANEL_READ), dimmed(PANEL_SETTINGS)};
+            click(PANEL_READ);
+            click(PANEL_SETTINGS);
+        });
+        click(PANEL_PROGRAM);
+        PumpFor(0.1);
+
+        EXPECT_GE(sentThen, 1u);  // the clicks came during the programming
+        EXPECT_LT(sentThen, 4u);
+        EXPECT_EQ(dimmedThen, (std::vector<int>{1, 1}));
+        EXPECT_EQ(sim.commands(), (std::vector<std::string>{"si41", "di42", "tx3", "ch207"}));
+        EXPECT_EQ(comMgr.sid, 41);
+        EXPECT_EQ(comMgr.chn, 207);
+        EXPECT_EQ(settingsPanel, 0) << "the settings dialog opened";
+        if (settingsPanel > 0) {
+            RemovePopup(0);
+            DiscardPanel(settingsPanel);
+            settingsPanel = 0;
+        }
+        for (int control : {PANEL_READ, PANEL_SETTINGS, PANEL_PROGRAM, PANEL_RUN, PANEL_SID, PANEL_DID})
+            EXPECT_EQ(dimmed(control), 0) << control;
+    }
+
+    // Read works again once the programming is over.
+    sim.setFaults(unitsim::Faults{});
+    sim.clearReceived();
+    click(PANEL_READ);
+    EXPECT_EQ(sim.commands(), (std::vector<std::string>{"vr", "rd"}));
+}
+
+// Reading the unit again during live reading leaves the parameter group, the
+// Program button and the destination identifier dimmed, whether the unit
+// reports all its parameters or not.
+TEST_F(LumetraTest, ReadDuringLiveReadingKeepsProgramDimmed)
+{
+    struct Case {
+        const char *name;
+        std::set<std::string> missing;
+    } cases[] = {
+        {"whole identification", {}},
+        {"the interval missing", {"ITX"}},
+    };
+    DisplayPanel(mainPanel);
+    identify();
+    SetLinkFailed(0);
+    click(PANEL_RUN);
+    ASSERT_EQ(runLabel(), "__Stop");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unitsim::TagFaults tags;
+        tags.missing = c.missing;
+        unit().setTagFaults(tags);
+        sim.clearReceived();
+        click(PANEL_READ);
+        EXPECT_EQ(sim.commands().front(), "vr");
+        for (int control : {PANEL_PROGRAM, PANEL_SID, PANEL_FREQ, PANEL_ITX, PANEL_DID, PANEL_DID_CAPTION})
+            EXPECT_EQ(dimmed(control), 1) << control;
+        EXPECT_EQ(dimmed(PANEL_RUN), 0);
+        EXPECT_EQ(runLabel(), "__Stop");
+    }
+    // Stop gives the group back.
+    unit().setTagFaults(unitsim::TagFaults{});
+    click(PANEL_RUN);
+    for (int control : {PANEL_PROGRAM, PANEL_SID, PANEL_DID})
+        EXPECT_EQ(dimmed(control), 0) << control;
 }
 
 TEST_F(ReceiverTest, ProgrammingAReceiverNeverSendsTheDestination)

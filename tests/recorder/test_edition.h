@@ -48,6 +48,7 @@ inline const Edition &TestEdition()
         t.findShortcutKey = 0;
         t.downloadWaitText = "Downloading recorder memory...";
         t.downloadBeep = false;
+        t.downloadProcessesEvents = true;
         t.chartLogTitle = "Report: test";
         t.chartLogHeading = "CHANNEL 1(%s) CHANNEL 2(%s)";
         t.userRescale = &UserRescale;

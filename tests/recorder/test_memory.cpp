@@ -11,12 +11,14 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QTimer>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -149,92 +151,201 @@ TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
     }
 }
 
+// The download of the three other recorder programs: it processes the
+// pending events before each block read.
+const Edition &LiveDownloadEdition()
+{
+    static const Edition e = [] {
+        Edition t = WiredFoskEdition();
+        t.downloadWaitText = "Downloading recorder memory...";
+        t.downloadBeep = false;
+        t.downloadProcessesEvents = true;
+        return t;
+    }();
+    return e;
+}
+
 // Through a whole download (its pauses, the dump's reads and the last silent
-// read) the window keeps painting, while the calls posted to the interface
-// thread and its timers wait: none runs from the pause before "md" to the end
-// of the silent read that ends the dump.
-TEST_F(MemoryPage, WindowKeepsPaintingThroughADownloadWhileCallsAndTimersWait)
+// read) the window keeps painting. The temperature/humidity program lets the
+// calls posted to the interface thread and its timers wait until the dump is
+// read; the other programs process them before each block read, so the
+// interface timer ticks on and posted calls run during the dump. A press of
+// Download or Erase that comes meanwhile neither nests nor disturbs the dump:
+// a click on the blocked page does nothing, and a press that reaches the
+// callback (a queued one) is dropped. The window of the dump is taken from
+// the program's side: the wait message as it is painted.
+TEST_F(MemoryPage, DownloadKeepsTheWindowAliveAndTimersAndCallsRunAsTheProgramWants)
 {
     std::string dump;
-    for (int i = 0; i < 40; ++i)
-        dump += "line " + std::to_string(i) + " of the recorder's memory\n";
-    unit().setDumpText(dump);
+    for (int i = 0; i < 60; ++i)  // 3 s at the recorder's 0.05 s a line
+        dump += "line " + std::to_string(i) + " of the recorder's memory\r\n";
+    struct Case {
+        const char *name;
+        const Edition &edition;
+    } cases[] = {
+        {"zelkfosk: nothing runs during the dump", WiredFoskEdition()},
+        {"the other programs: events run between block reads", LiveDownloadEdition()},
+    };
+    SetActiveTabPage(settingsPanel, SETTINGS_TAB, 2);
     DisplayPanel(settingsPanel);
     QWidget *window = PanelWidget(settingsPanel)->window();
+    QWidget *waitWindow = PanelWidget(magicmsg__)->window();
+    QWidget *downloadButton = ControlWidget(scaleTab, SCALETAB_DOWNLOAD);
     ASSERT_TRUE(window->isVisible());
+    ASSERT_NE(downloadButton, nullptr);
 
-    struct PaintTimes : QObject {
-        std::vector<double> at;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                at.push_back(unitsim::steadySeconds());
-            return false;
+    // As the monitoring that ran last leaves it: the receive callback stays
+    // installed, and must not take the dump's lines from the reads.
+    InstallComCallback(COM, COM_EVENT_CHAR, 0, '\r', Event_Char_Detect_Func, nullptr);
+    unit().setDumpText(dump);
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UseEdition(c.edition);
+        const bool live = c.edition.downloadProcessesEvents;
+        fs::remove(dumpFile);
+        sim.clearReceived();
+        popups.clear();
+
+        // Interface thread only, from here to the end of the case.
+        struct Run {
+            double at;
+            std::uintmax_t fileSize;
+        };
+        std::vector<Run> postedRuns, ticks;
+        auto fileSize = [&] {
+            std::error_code ec;
+            const std::uintmax_t n = fs::file_size(dumpFile, ec);
+            return ec ? 0 : n;
+        };
+        struct Paints : QObject {
+            QWidget *waitWindow = nullptr;
+            std::function<std::string()> text;
+            std::vector<double> at;                       // of the settings window
+            double waitBegins = -1, waitEnds = -1;        // as the wait message shows them
+            std::string waitText;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() != QEvent::Paint)
+                    return false;
+                const double now = unitsim::steadySeconds();
+                if (o != waitWindow) {
+                    at.push_back(now);
+                    return false;
+                }
+                const std::string t = text();
+                if (t == waitText && waitBegins < 0)
+                    waitBegins = now;
+                if (t == "Memory download complete!" && waitEnds < 0)
+                    waitEnds = now;
+                return false;
+            }
+        } paints;
+        paints.waitWindow = waitWindow;
+        paints.text = [this] { return waitShown(); };
+        paints.waitText = c.edition.downloadWaitText;
+        window->installEventFilter(&paints);
+        waitWindow->installEventFilter(&paints);
+        PumpFor(0.1);
+
+        // The interface timer's beat; at a tick in the middle of the dump the
+        // user clicks Download again, and a press of each button is queued.
+        bool pressedAgain = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ticks.push_back({unitsim::steadySeconds(), fileSize()});
+            if (pressedAgain || ticks.back().fileSize == 0 || ticks.back().fileSize >= dump.size())
+                return;
+            pressedAgain = true;
+            QTest::mouseClick(downloadButton, Qt::LeftButton);
+            Download(scaleTab, SCALETAB_DOWNLOAD, EVENT_COMMIT, nullptr, 0, 0);
+            Erase(scaleTab, SCALETAB_ERASE, EVENT_COMMIT, nullptr, 0, 0);
+        });
+        timer.start(500);
+        std::atomic<bool> stop{false};
+        std::atomic<int> posted{0};
+        std::thread poster([&] {
+            while (!stop) {
+                // A paint-only call, and a call of the program's own.
+                QMetaObject::invokeMethod(window, [window] { window->update(); }, Qt::QueuedConnection);
+                PostToInterfaceThread([&] { postedRuns.push_back({unitsim::steadySeconds(), fileSize()}); });
+                ++posted;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+
+        popups.push(VAL_NEW_FILE_SELECTED, dumpFile.string());
+        popups.push(1);
+        const double t0 = unitsim::steadySeconds();
+        QTest::mouseClick(downloadButton, Qt::LeftButton);
+        const double t1 = unitsim::steadySeconds();
+        stop = true;
+        poster.join();
+        timer.stop();
+        ASSERT_TRUE(PumpUntil([&] { return postedRuns.size() == static_cast<size_t>(posted.load()); }, 2.0));
+        window->removeEventFilter(&paints);
+        waitWindow->removeEventFilter(&paints);
+
+        // One download, whole; the presses that came during it did nothing.
+        const std::string file = slurp(dumpFile);
+        EXPECT_EQ(file.substr(0, dump.size()), dump);
+        EXPECT_EQ(file.size() % 300, 0u);
+        EXPECT_EQ(sim.commands(), std::vector<std::string>{"md"});
+        EXPECT_EQ(popups.count(), 2u);
+        EXPECT_EQ(popupTexts().back(), CONFIRM_DOWNLOAD);
+        EXPECT_EQ(live, pressedAgain);
+
+        // The window paints all along.
+        EXPECT_GE(t1 - t0, 5.0);  // two 1 s pauses, the dump and the silent read
+        double gap = 0, last = t0;
+        int inside = 0;
+        for (double at : paints.at) {
+            if (at < t0 || at > t1)
+                continue;
+            ++inside;
+            gap = std::max(gap, at - last);
+            last = at;
         }
-    } paints;
-    window->installEventFilter(&paints);
-    PumpFor(0.1);
+        gap = std::max(gap, t1 - last);
+        EXPECT_GT(inside, 10);
+        EXPECT_LT(gap, 0.2) << inside << " paints in " << (t1 - t0) << " s";
 
-    std::vector<double> postedRuns, ticks;  // interface thread only
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(unitsim::steadySeconds()); });
-    timer.start(10);
-    std::atomic<bool> stop{false};
-    std::atomic<int> posted{0};
-    std::thread poster([&] {
-        while (!stop) {
-            // A paint-only call, and a call of the program's own.
-            QMetaObject::invokeMethod(window, [window] { window->update(); }, Qt::QueuedConnection);
-            PostToInterfaceThread([&] { postedRuns.push_back(unitsim::steadySeconds()); });
-            ++posted;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // What ran between the wait message of the dump and its completion.
+        ASSERT_GT(paints.waitBegins, t0);
+        ASSERT_GT(paints.waitEnds, paints.waitBegins);
+        auto during = [&](const std::vector<Run> &runs, bool midDump) {
+            int n = 0;
+            for (const Run &r : runs)
+                if (r.at > paints.waitBegins && r.at < paints.waitEnds && (r.fileSize < file.size()) == midDump)
+                    ++n;
+            return n;
+        };
+        const double window = paints.waitEnds - paints.waitBegins;
+        const int due = static_cast<int>(window / 0.5);
+        if (live) {
+            // Most of the due ticks (the silent read that ends the dump holds
+            // two of them back), some while the dump comes in.
+            EXPECT_GE(during(ticks, true) + during(ticks, false), due / 2)
+                << due << " ticks due in " << window << " s";
+            EXPECT_GE(during(ticks, true), 1);
+            EXPECT_GE(during(postedRuns, true), due / 2);
+        } else {
+            // Only the events processed once the dump is read, just before
+            // the completion is shown.
+            EXPECT_EQ(during(ticks, true), 0);
+            EXPECT_EQ(during(postedRuns, true), 0);
+            EXPECT_GE(during(postedRuns, false), 1);
         }
-    });
-
-    popups.push(VAL_EXISTING_FILE_SELECTED, dumpFile.string());
-    popups.push(1);
-    const double t0 = unitsim::steadySeconds();
-    press(Download);
-    const double t1 = unitsim::steadySeconds();
-    stop = true;
-    poster.join();
-    timer.stop();
-    window->removeEventFilter(&paints);
-    ASSERT_TRUE(PumpUntil([&] { return postedRuns.size() == static_cast<size_t>(posted.load()); }, 2.0));
-
-    EXPECT_EQ(slurp(dumpFile).substr(0, 10), "line 0 of ");
-    EXPECT_GE(t1 - t0, 3.0);  // two 1 s pauses and the silent read at least
-    double gap = 0, last = t0;
-    int inside = 0;
-    for (double at : paints.at) {
-        if (at < t0 || at > t1)
-            continue;
-        ++inside;
-        gap = std::max(gap, at - last);
-        last = at;
+        EXPECT_FALSE(waitVisible());
     }
-    gap = std::max(gap, t1 - last);
-    EXPECT_GT(inside, 10);
-    EXPECT_LT(gap, 0.2) << inside << " paints in " << (t1 - t0) << " s";
 
-    // The events are processed on purpose just before "md" is written; the
-    // pause before it and the reads after it are quiet.
-    const std::vector<unitsim::RxByte> sent = sim.sent();
-    ASSERT_FALSE(sent.empty());
-    const double md = arrivalOf("md");
-    const double quiet[2][2] = {{md - 0.9, md - 0.02}, {md + 0.02, sent.back().time + 0.9}};
-    auto within = [&](const std::vector<double> &times) {
-        std::string out;
-        int n = 0;
-        for (double at : times)
-            for (const auto &q : quiet)
-                if (at > q[0] && at < q[1] && ++n <= 5)
-                    out += std::to_string(at - md) + " ";
-        return n > 5 ? out + "and " + std::to_string(n - 5) + " more" : out;
-    };
-    EXPECT_EQ(within(postedRuns), "") << "posted calls run (s from \"md\")";
-    EXPECT_EQ(within(ticks), "") << "timer ticks (s from \"md\")";
-    EXPECT_FALSE(postedRuns.empty());
+    // The click that did nothing during the download starts one once it is over.
+    UseEdition(LiveDownloadEdition());
+    popups.clear();
+    popups.push(VAL_NO_FILE_SELECTED, "");
+    QTest::mouseClick(downloadButton, Qt::LeftButton);
+    EXPECT_EQ(popupTexts(), std::vector<std::string>{"file:Save Memory Dump:"});
+    UseEdition(WiredFoskEdition());
 }
 
 TEST_F(MemoryPage, CancelledOrDeclinedOperationsSendNothingAndKeepTheUsersFile)

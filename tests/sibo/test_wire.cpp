@@ -7,6 +7,8 @@
 #include "monitor.h"
 #include "unitsim.h"
 
+#include "dump_events.h"
+
 #include <chrono>
 
 namespace {
@@ -21,6 +23,20 @@ std::vector<std::string> handshakeLines()
     lines.push_back("ps");
     lines.push_back("ofc");
     return lines;
+}
+
+// The memory download processes the pending events before each block read.
+TEST_F(SiboTest, MemoryDownloadLetsPostedCallsRunDuringTheDump)
+{
+    loadSettings();
+    std::string dump;
+    for (int i = 0; i < 10; ++i)
+        dump += "record " + std::to_string(i) + std::string(90, '.') + "\r\n";  // four blocks
+    const DumpWithACall d = DownloadWithACallPostedAtMd(sim, popups, scaleTab, dump, "dump.txt");
+    EXPECT_EQ(d.file.substr(0, dump.size()), dump);
+    EXPECT_EQ(d.file.size(), 1200u);
+    ASSERT_TRUE(d.ran);
+    EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
 }
 
 TEST_F(SiboTest, HandshakeReadsTheMapWithItsPacingAndTheOffset)

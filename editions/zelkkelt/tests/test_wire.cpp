@@ -12,6 +12,8 @@
 #include "monitor.h"
 #include "service.h"
 
+#include "dump_events.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -252,6 +254,19 @@ TEST_F(KeltWire, RunAlternatesReadingsAndRepeatsARequestWithoutAUsableReply)
     EXPECT_NE(bytes.find("     91.0  \t\t\t12.0\r\n"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("     180.0  \t\t\t12.0\r\n"), std::string::npos) << bytes;
     EXPECT_EQ(bytes.find("     0.0  \t"), std::string::npos) << bytes;
+}
+
+// The memory download processes the pending events before each block read.
+TEST_F(KeltWire, MemoryDownloadLetsPostedCallsRunDuringTheDump)
+{
+    std::string dump;
+    for (int i = 0; i < 10; ++i)
+        dump += "record " + std::to_string(i) + std::string(90, '.') + "\r\n";  // four blocks
+    const DumpWithACall d = DownloadWithACallPostedAtMd(sim, popups, scaleTab, dump, "dump.txt");
+    EXPECT_EQ(d.file.substr(0, dump.size()), dump);
+    EXPECT_EQ(d.file.size(), 1200u);
+    ASSERT_TRUE(d.ran);
+    EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
 }
 
 TEST_F(KeltWire, ServiceExchangesUseTheProgramsCommands)
