@@ -342,7 +342,24 @@ int ctrlOf(QObject *o, int *panel)
 }
 
 bool bypassKeys = false;   // a simulated key press that already ran its callback
-QEvent *lastEvent = nullptr;  // the event already handled on its way up
+// The event already handled on its way up, and the widget that handled it.
+// The window system's events are built one after the other at the same
+// address, so the address alone does not tell a new event from one that
+// propagates: an event is the one seen before only when it also has the same
+// type and comes to a parent of that widget.
+QEvent *lastEvent = nullptr;
+QEvent::Type lastType = QEvent::None;
+QPointer<QObject> lastTarget;
+
+bool alreadyHandled(QObject *o, QEvent *e)
+{
+    if (e != lastEvent || e->type() != lastType || !lastTarget)
+        return false;
+    for (QObject *p = lastTarget->parent(); p; p = p->parent())
+        if (p == o)
+            return true;
+    return false;
+}
 
 // Delivers user input to the callbacks and stops input that may not arrive.
 class CtrlFilter : public QObject {
@@ -370,9 +387,11 @@ public:
         bool focus = e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut;
         if (!focus && !inputAllowed(panel, ctrl))
             return true;
-        if (e == lastEvent)
+        if (alreadyHandled(o, e))
             return false;
         lastEvent = e;
+        lastType = e->type();
+        lastTarget = o;
         QPointer<QObject> guard(o);
         int r = 0;
         if (e->type() == QEvent::KeyPress) {

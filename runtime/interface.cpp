@@ -1,6 +1,7 @@
 #include "interface.h"
 
 #include "stripchart.h"
+#include "widgetdump.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -351,6 +352,7 @@ int InitCVIRTEEx(int, char **argv, int)
         std::lock_guard<std::mutex> g(postedMutex);
         laterFd = fd;
     }
+    StartWidgetDump();
     return 1;
 }
 
@@ -462,6 +464,7 @@ void KeepWindowsAlive(void)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                     QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);
+    WidgetDumpIfDue();
     --aliveDepth;
     for (; owedTokens > 0; --owedTokens)
         postToken();

@@ -8,14 +8,23 @@
 # title) before, and define e2e_cleanup for clean-up of its own (run at exit
 # once the programs are stopped). With E2E_WINDOW_MANAGER=openbox in the
 # environment the script runs under a window manager (start_window_manager
-# below), else under the bare X server.
+# below, started when this file is sourced), else under the bare X server.
+# Either way the programs write their widget table (runtime/widgetdump.h) to
+# $E2E_DUMP, which the mouse and reading helpers below use.
 set -u
+# The tools the scripts need: a missing one fails the test, it does not pass
+# or skip it.
+for tool in xdotool ${E2E_WINDOW_MANAGER:+openbox wmctrl}; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
 BIN=$(cd "${1:?usage: $0 <bin dir>}" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/${E2E_PROGRAM:-zelkfosk}-e2e-XXXXXX")
 export XDG_CONFIG_HOME="$WORK/config"
 mkdir -p "$XDG_CONFIG_HOME/korvo"
 cd "$WORK"
 unset QT_QPA_PLATFORM KORVO_UI_DIR
+export E2E_DUMP="$WORK/widgets.txt"
+export KORVO_WIDGET_DUMP="$E2E_DUMP"
 COM=${E2E_COM:-3}
 SIM_PID=""
 APP_PID=""
@@ -86,6 +95,10 @@ expect_exit_zero() {
     done
     if running; then
         fail "${what}the program did not quit"
+        # Ended here, so that it does not outlive the script.
+        kill -KILL "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+        APP_PID=""
     else
         wait "$APP_PID"
         local rc=$?
@@ -93,6 +106,115 @@ expect_exit_zero() {
         [ "$rc" -eq 0 ] || fail "${what}exit code $rc"
     fi
 }
+
+# ---- The window manager ----
+
+with_wm() { [ -n "${E2E_WINDOW_MANAGER:-}" ]; }
+
+# Closes the window with that title through its close box (the window
+# manager's close request, as a click on the box sends it). Without a
+# window manager there is no close box: returns 1 and does nothing.
+close_box() {
+    with_wm || return 1
+    wmctrl -c "$1" || fail "close box: no window \"$1\""
+}
+
+# ---- The widget table (runtime/widgetdump.h) ----
+
+dump_seq() { sed -n '1s/^seq //p' "$E2E_DUMP" 2>/dev/null; }
+# Waits for a table written after this call (up to 10 s).
+fresh_dump() {
+    local seq
+    seq=$(dump_seq)
+    seq=${seq:-0}
+    newer() { [ "$(dump_seq)" -gt $((seq + 1)) ] 2>/dev/null; }
+    wait_for 10 newer || { fail "no fresh widget table"; return 1; }
+}
+# The row of widget $1 (in the window titled $2, if given) of the current
+# table: the first visible one, else the first.
+widget_row() {
+    awk -F'\t' -v n="$1" -v t="${2-}" '
+        $2 == n && (t == "" || $1 == t) { if ($9 == 1) { print; found = 1; exit } if (!first) first = $0 }
+        END { if (!found && first) print first }' "$E2E_DUMP"
+}
+# Field $3 (1 title, 4 x, 5 y, 6 w, 7 h, 8 enabled, 9 visible, 10 value)
+# of widget $1 in window $2 ("" for any), from a fresh table.
+widget_field() {
+    fresh_dump || return 1
+    widget_row "$1" "$2" | cut -f"$3"
+}
+widget_value() { widget_field "$1" "${2-}" 10; }
+widget_enabled() { [ "$(widget_field "$1" "${2-}" 8)" = 1 ]; }
+widget_visible() { [ "$(widget_field "$1" "${2-}" 9)" = 1 ]; }
+# expect_value NAME TEXT WHAT [TITLE]: waits up to 5 s for widget NAME to
+# show TEXT.
+expect_value() {
+    local name=$1 want=$2 what=$3 title=${4-} end=$((SECONDS + 5)) got
+    while :; do
+        got=$(widget_value "$name" "$title")
+        [ "$got" = "$want" ] && return 0
+        [ $SECONDS -ge $end ] && break
+    done
+    fail "$what: $name shows \"$got\", not \"$want\""
+}
+# expect_dimmed NAME WHAT [TITLE] / expect_undimmed NAME WHAT [TITLE]
+expect_dimmed() { widget_enabled "$1" "${3-}" && fail "$2: $1 is not dimmed"; return 0; }
+expect_undimmed() { widget_enabled "$1" "${3-}" || fail "$2: $1 is dimmed"; return 0; }
+
+# Moves the pointer to the middle of widget $1 (in window $2, if given) and
+# clicks it with button 1; $3 clicks more than once (2: a double click).
+click_widget() {
+    local name=$1 title=${2-} row x y w h
+    fresh_dump || return 1
+    row=$(widget_row "$name" "$title")
+    [ -n "$row" ] || { fail "click: no widget $name${title:+ in \"$title\"}"; return 1; }
+    [ "$(cut -f9 <<<"$row")" = 1 ] || { fail "click: $name is not shown"; return 1; }
+    x=$(cut -f4 <<<"$row"); y=$(cut -f5 <<<"$row")
+    w=$(cut -f6 <<<"$row"); h=$(cut -f7 <<<"$row")
+    # A check box takes a click on its box or its text: aim at the box.
+    local cx=$((x + w / 2))
+    [ "$(cut -f3 <<<"$row")" = QCheckBox ] && cx=$((x + 8))
+    xdotool mousemove --sync "$cx" $((y + h / 2))
+    sleep 0.1
+    xdotool click --repeat "${3:-1}" 1
+    sleep 0.3
+}
+# Clicks widget $1 and replaces what it holds by the text $2, typed (no
+# Enter: the caller commits with the key it wants).
+type_into() {
+    click_widget "$1" "${3-}" || return 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 30 "$2"
+}
+# Chooses item $2 (its text) of ring or list $1 with the mouse: opens a
+# ring's list with a click, then clicks the item.
+choose_with_mouse() {
+    local cls row
+    fresh_dump || return 1
+    cls=$(widget_row "$1" "${3-}" | cut -f3)
+    if [ "$cls" = QComboBox ]; then
+        click_widget "$1" "${3-}" || return 1
+        sleep 0.3
+    fi
+    fresh_dump
+    row=$(awk -F'\t' -v n="$1#" -v want="$2" 'index($2, n) == 1 && $10 == want && $9 == 1 { print $2; exit }' "$E2E_DUMP")
+    [ -n "$row" ] || { fail "choose: no item \"$2\" in $1"; return 1; }
+    click_widget "$row"
+}
+# Keys to whatever has the keyboard now.
+keys() { xdotool key --clearmodifiers "$@"; sleep 0.2; }
+
+# answer_popup TITLE BUTTON [LATE]: waits for the popup with that title,
+# waits LATE seconds more, then clicks its button with that text.
+answer_popup() {
+    local title=$1 button=$2 late=${3:-0}
+    wait_for 15 popup_shown "$title" "$button" || { fail "no popup \"$title\" with $button"; return 1; }
+    sleep "$late"
+    click_widget "button:$button" "$title"
+    wait_for 5 popup_gone "$title" "$button" || fail "popup \"$title\" stayed after $button"
+}
+popup_shown() { fresh_dump && [ "$(widget_row "button:$2" "$1" | cut -f9)" = 1 ]; }
+popup_gone() { fresh_dump && [ "$(widget_row "button:$2" "$1" | cut -f9)" != 1 ]; }
 
 # GO in the main window (titled $E2E_TITLE): the log file dialog, answered
 # with the path $1.
@@ -157,6 +279,7 @@ plug_in_recorder() {
 }
 
 # start_with_simulated_recorder EDITION CH1 CH2 WAIT [settings lines...]
+# ($E2E_SIM_ARGS, if set, holds further options of the unitsim command.)
 # The settings store (the edition's key, with the lines given), the recorder
 # of that edition plugged in first reading CH1 and CH2, then $E2E_PROGRAM
 # started; waits for its main window and up to WAIT seconds for its start-up
@@ -165,7 +288,8 @@ start_with_simulated_recorder() {
     local edition=$1 ch1=$2 ch2=$3 handshake=$4
     shift 4
     write_settings "${edition^^}" "$@"
-    plug_in_recorder --edition "$edition" --ch1 "$ch1" --ch2 "$ch2"
+    # shellcheck disable=SC2086 # E2E_SIM_ARGS: further unitsim options
+    plug_in_recorder --edition "$edition" --ch1 "$ch1" --ch2 "$ch2" ${E2E_SIM_ARGS:-}
     "$BIN/$E2E_PROGRAM" > app.out 2>&1 &
     APP_PID=$!
     wait_for 20 has_window "$E2E_TITLE" || fail "no main window"
