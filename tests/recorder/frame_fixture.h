@@ -8,6 +8,7 @@
 #pragma once
 
 #include "controls.h"
+#include "file_text.h"
 #include "device_record.h"
 #include "edition.h"
 #include "histbuf.h"
@@ -43,20 +44,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-inline std::string ReadText(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void WriteText(const fs::path &p, const std::string &text)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 inline double Now()
 {

@@ -1,6 +1,7 @@
 // Memory download and erase from the settings dialog's service page, on the
 // real panels against the simulated recorder.
 #include "service_fixture.h"
+#include "file_text.h"
 
 #include "fileio.h"
 #include "memory.h"
@@ -24,12 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void spit(const fs::path &p, const std::string &bytes)
 {
@@ -132,7 +127,7 @@ TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
 
         EXPECT_EQ(sim.commands(), std::vector<std::string>{"md"});
         EXPECT_GE(arrivalOf("md") - t0, 0.99);  // the 1.0 s pause first
-        EXPECT_EQ(slurp(dumpFile), c.file);
+        EXPECT_EQ(ReadText(dumpFile), c.file);
         ASSERT_EQ(popups.count(), 2u);
         const PopupRequest f = popups.seen()[0];
         EXPECT_EQ(f.kind, "file");
@@ -202,7 +197,7 @@ TEST_F(MemoryPage, WindowKeepsPaintingThroughADownloadWhileCallsAndTimersWait)
     window->removeEventFilter(&paints);
     ASSERT_TRUE(PumpUntil([&] { return postedRuns.size() == static_cast<size_t>(posted.load()); }, 2.0));
 
-    EXPECT_EQ(slurp(dumpFile).substr(0, 10), "line 0 of ");
+    EXPECT_EQ(ReadText(dumpFile).substr(0, 10), "line 0 of ");
     EXPECT_GE(t1 - t0, 3.0);  // two 1 s pauses and the silent read at least
     double gap = 0, last = t0;
     int inside = 0;
@@ -269,7 +264,7 @@ TEST_F(MemoryPage, CancelledOrDeclinedOperationsSendNothingAndKeepTheUsersFile)
 
         EXPECT_EQ(popupTexts(), c.popups);
         if (c.fileExists)
-            EXPECT_EQ(slurp(dumpFile), precious);
+            EXPECT_EQ(ReadText(dumpFile), precious);
         else
             EXPECT_FALSE(fs::exists(dumpFile));  // nothing left behind
     }
@@ -327,7 +322,7 @@ TEST_F(MemoryPage, RecorderLostDuringTheDownloadKeepsThePartAndWarns)
     EXPECT_EQ(texts.back(), "message:Warning:Memory download ended!");
     EXPECT_EQ(countLines(HIST_WARN, "Memory download ended!"), 1);
     EXPECT_TRUE(fs::exists(dumpFile));
-    EXPECT_EQ(slurp(dumpFile).size() % 300, 0u);
+    EXPECT_EQ(ReadText(dumpFile).size() % 300, 0u);
     EXPECT_FALSE(waitVisible());
 }
 
