@@ -17,6 +17,7 @@
 #include "panels.h"
 #include "popup_script.h"
 #include "registry.h"
+#include "program_state.h"
 #include "pump.h"
 #include "serial.h"
 #include "sound.h"
@@ -140,6 +141,7 @@ protected:
 
     void SetUp() override
     {
+        ResetRecorderState();
         SetHistObserver([this](int kind, const std::string &line) {
             std::lock_guard<std::mutex> g(histMutex_);
             hist_.emplace_back(kind, line);
