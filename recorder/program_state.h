@@ -4,7 +4,8 @@
 // ResetRecorderState() so that none sees what the one before it left.
 #pragma once
 
-// The whole core: the device record and every module below.
+// The whole core: the device record, the event history and every module
+// below.
 void ResetRecorderState(void);
 
 // One module each.

@@ -381,6 +381,7 @@ void ResetStartupState(void)
 void ResetRecorderState(void)
 {
     ResetDeviceRecord();
+    ResetHistoryState();
     ResetAlarmState();
     ResetChartLogState();
     ResetCycleState();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "interface.h"
+#include "sound.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,13 +44,15 @@ public:
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         if (chdir(dir_.c_str()) != 0)
             std::abort();
-        // A program run whole in the test before closed the run-time as it
-        // ends; this test finds it started, as the first test did.
+        // The run-time is started afresh for each test (a program run whole
+        // closes it as it ends) and closed after it, with the panels left.
         if (!InitCVIRTEEx(0, argv_, 0))
             std::abort();
+        ClearSoundCallLog();
     }
     void OnTestEnd(const ::testing::TestInfo &) override
     {
+        CloseCVIRTE();
         if (chdir(root_.c_str()) != 0)
             std::abort();
         const auto now = environment();
@@ -96,19 +99,15 @@ int main(int argc, char **argv)
     if (!mkdtemp(tmpl.data()))
         return 2;
     const std::filesystem::path root(tmpl);
-    // What runs outside a test (the interface at start and close) has the
-    // process's own folder and store.
+    // What runs outside a test has the process's own folder and store.
     std::filesystem::create_directories(root / "config");
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("KORVO_TEST_SOURCE_DIR", KORVO_SOURCE_DIR, 0);
     setenv("KORVO_TEST_BINARY_DIR", KORVO_BINARY_DIR, 0);
     if (chdir(root.c_str()) != 0)
         return 2;
-    if (!InitCVIRTEEx(0, argv, 0))
-        return 2;
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderPerTest(root, argv));
     int rc = RUN_ALL_TESTS();
-    CloseCVIRTE();
     FreshFolderPerTest::removeAll(root);
     return rc;
 }
