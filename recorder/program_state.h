@@ -4,8 +4,8 @@
 // ResetRecorderState() so that none sees what the one before it left.
 #pragma once
 
-// The whole core: the device record, the event history and every module
-// below.
+// The whole core: the device record, the event history, the title banner
+// and every module below.
 void ResetRecorderState(void);
 
 // One module each.

@@ -382,6 +382,7 @@ void ResetRecorderState(void)
 {
     ResetDeviceRecord();
     ResetHistoryState();
+    ResetTitleBannerState();
     ResetAlarmState();
     ResetChartLogState();
     ResetCycleState();
