@@ -355,3 +355,17 @@ void CloseHistory(void)
     }
     DiscardPanel(panel);
 }
+
+void ResetHistoryState(void)
+{
+    HistGuard g(histLock());
+    if (histfile > 0)
+        CloseFile(histfile);
+    histfile = 0;
+    histSaveOnClose = 0;
+    histKeepFile = false;
+    historyHandle = 0;
+    histCount = 0;
+    histSearchText.clear();
+    histSearchPos = 0;
+}

@@ -30,6 +30,9 @@ int HistoryPanelCB(int panel, int event, void *callbackData, int eventData1, int
 void DisableHistTimer(void);
 // At exit: writes the list back to hist.dat and discards the panel.
 void CloseHistory(void);
+// The history's state as a fresh start has it: no panel, no lines, no file
+// (the tests start program after program in one process).
+void ResetHistoryState(void);
 
 // Viewer commands: control callbacks of the history panel.
 int EraseHistory(int panel, int control, int event, void *callbackData, int eventData1,

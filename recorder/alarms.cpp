@@ -1,6 +1,7 @@
 // Alarm edge detection: each change of an alarm's active flag becomes one
 // notification (LED and event line), and the four setpoint readouts.
 #include "alarms.h"
+#include "program_state.h"
 
 #include "controls.h"
 #include "device_record.h"
@@ -133,3 +134,9 @@ void UpdateLALQuartz(void) { EditionOr(&EditionFunctions::UpdateLALQuartz, core:
 void UpdateHALQuartz(void) { EditionOr(&EditionFunctions::UpdateHALQuartz, core::UpdateHALQuartz)(); }
 void UpdateLALQuartz2(void) { EditionOr(&EditionFunctions::UpdateLALQuartz2, core::UpdateLALQuartz2)(); }
 void UpdateHALQuartz2(void) { EditionOr(&EditionFunctions::UpdateHALQuartz2, core::UpdateHALQuartz2)(); }
+
+void ResetAlarmState(void)
+{
+    highAlarmNotified = lowAlarmNotified = 0;
+    highAlarmNotified2 = lowAlarmNotified2 = 0;
+}

@@ -2,6 +2,7 @@
 // per temperature and humidity pair, the header written with the first line
 // and rewritten with the end time when the run ends.
 #include "chartlog.h"
+#include "program_state.h"
 
 #include "../ui/recorder_main_ids.h"
 #include "controls.h"
@@ -347,4 +348,18 @@ void LogtoFile(void)
     else
         ResetDataToFile();
     SetInputMode(mainPanel, VAL_ALL_OBJECTS, 1);
+}
+
+void ResetChartLogState(void)
+{
+    ResetDataToFile();
+    sTime = eTime = 0;
+    startHeaderWritten = 0;
+    stamp1.fill(0);
+    stamp2.fill(0);
+    response.fill(0);
+    label.fill(0);
+    heading.fill(0);
+    buf.fill(0);
+    hooks = ChartLogHooks{};
 }

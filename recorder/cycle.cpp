@@ -2,6 +2,7 @@
 // reply handler takes the recorder's answers in on the interface thread, and
 // the plot timer plots the latest readings and counts the chart frames.
 #include "cycle.h"
+#include "program_state.h"
 
 #include "alarms.h"
 #include "asynctimer.h"
@@ -247,4 +248,9 @@ int PlotData(int, int, int event, void *callbackData, int, int)
 int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1, int eventData2)
 {
     return EditionOr(&EditionFunctions::PlotData, core::PlotData)(reserved, timerId, event, callbackData, eventData1, eventData2);
+}
+
+void ResetCycleState(void)
+{
+    statusCountdown = STATUS_EVERY;
 }

@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "program_state.h"
 
 #include "callbacks.h"
 
@@ -208,4 +209,12 @@ void RegisterDialogCallbacks(void)
     RegisterCallback("VexaOkCB", static_cast<CtrlCallbackPtr>(VexaOkCB));
     RegisterCallback("VexaCancel", static_cast<CtrlCallbackPtr>(VexaCancel));
     SetHistoryHideHook(AppHideHistory);
+}
+
+void ResetDialogState(void)
+{
+    servicePassword.reset();
+    passwordCtrl = 0;
+    passwordText.fill(0);
+    isError = 0;
 }

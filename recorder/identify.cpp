@@ -2,6 +2,7 @@
 // and set-up out of its memory, one reading outside monitoring, and the read
 // accessors the rest of the program uses.
 #include "identify.h"
+#include "program_state.h"
 
 #include "command_names.h"
 
@@ -545,3 +546,8 @@ float GetLal2(void) { return EditionOr(&EditionFunctions::GetLal2, core::GetLal2
 float GetHal2(void) { return EditionOr(&EditionFunctions::GetHal2, core::GetHal2)(); }
 float GetAlarmDeadband(void) { return CurrentEdition().alarmDeadband; }
 float GetAlarmDeadband2(void) { return CurrentEdition().alarmDeadband2; }
+
+void ResetIdentifyState(void)
+{
+    requestUnsent = false;
+}

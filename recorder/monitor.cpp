@@ -1,6 +1,7 @@
 // Monitoring run control: the GO button in its three roles (FIND, GO, STOP),
 // the end of a run, the looks of the main panel and the link LED.
 #include "monitor.h"
+#include "program_state.h"
 
 #include "../ui/recorder_main_ids.h"
 #include "../ui/recorder_settings_ids.h"
@@ -318,4 +319,11 @@ void CommLed(int code)
     }
     SetCtrlAttribute(mainPanel, PANEL_LINK, ATTR_ON_COLOR, color);
     SetCtrlVal(mainPanel, PANEL_LINK, on);
+}
+
+void ResetMonitorState(void)
+{
+    endPending = false;
+    closing = false;
+    commLedPhase = 0;
 }

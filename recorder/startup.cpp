@@ -2,6 +2,7 @@
 // timer (splash countdown, receive watchdog, open-sensor stop, alarm beep,
 // blinking marks) and shut-down.
 #include "startup.h"
+#include "program_state.h"
 
 #include "callbacks.h"
 
@@ -370,4 +371,27 @@ void QuitRoutine(void)
     SaveStartUpParms();
     SystemHelp(CurrentEdition().helpFile, HELP_QUIT, 0, 0);
     EndUserInterface(mainPanel, PANEL_TIMER);
+}
+
+void ResetStartupState(void)
+{
+    splashCountdown = 10;
+    blinkPhase = beepPhase = 0;
+    panelsShown = false;
+    quitting = false;
+    wiredEdition = Edition{};
+}
+
+void ResetRecorderState(void)
+{
+    ResetDeviceRecord();
+    ResetHistoryState();
+    ResetTitleBannerState();
+    ResetAlarmState();
+    ResetChartLogState();
+    ResetCycleState();
+    ResetDialogState();
+    ResetIdentifyState();
+    ResetMonitorState();
+    ResetStartupState();
 }

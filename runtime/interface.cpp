@@ -1,4 +1,5 @@
 #include "interface.h"
+#include "panels.h"
 
 #include "stripchart.h"
 #include "widgetdump.h"
@@ -365,6 +366,10 @@ void CloseCVIRTE(void)
 {
     if (!app)
         return;
+    // The panels still loaded go with the run-time, before the application
+    // that their windows need.
+    DiscardAllPanels();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Calls still posted are dropped: the program is ending, and a popup
     // raised now would have no one left to answer it.
     QCoreApplication::removePostedEvents(nullptr);

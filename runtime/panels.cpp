@@ -774,6 +774,19 @@ int DiscardPanel(int panel)
     return 0;
 }
 
+void DiscardAllPanels(void)
+{
+    std::vector<int> top;
+    {
+        Lock l(modelMutex());
+        for (auto &[h, p] : panelTable())
+            if (!p->isPage && p->parent == 0)
+                top.push_back(h);
+    }
+    for (int h : top)
+        DiscardPanel(h);
+}
+
 int DisplayPanel(int panel)
 {
     Lock l(modelMutex());

@@ -80,6 +80,8 @@ MenuCallbackPtr FindMenuCallback(const char *name);
 int LoadPanel(int parentPanel, const char *fileName, int panelResourceId);
 int NewPanel(int parentPanel, const char *title, int top, int left, int height, int width);
 int DiscardPanel(int panel);
+// Every panel still loaded, as the run-time discards them when it closes.
+void DiscardAllPanels(void);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 

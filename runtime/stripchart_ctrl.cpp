@@ -5,7 +5,6 @@
 #include "interface.h"
 #include "panels.h"
 
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -91,12 +90,11 @@ int SetTraceAttribute(int panel, int control, int trace, int attribute, int valu
                      [=](StripChartWidget *c) { return SetTraceAttribute(c, trace, attribute, value); });
 }
 
+// Registering again puts the real chart back in place of a factory that
+// someone registered for the class meanwhile.
 void RegisterStripChartControl(void)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterCustomControl("KorvoStripChart", [](QWidget *parent) -> QWidget * {
-            return new StripChartWidget(parent);
-        });
+    RegisterCustomControl("KorvoStripChart", [](QWidget *parent) -> QWidget * {
+        return new StripChartWidget(parent);
     });
 }

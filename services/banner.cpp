@@ -93,3 +93,9 @@ BannerState TitleBannerState(void)
 {
     return {child, marquee, textLength, offset};
 }
+
+void ResetTitleBannerState(void)
+{
+    child = marquee = textLength = offset = 0;
+    buf.fill(0);
+}

@@ -68,6 +68,9 @@ struct BannerState {
     int child, marquee, textLength, offset;
 };
 BannerState TitleBannerState(void);
+// No banner, as at a fresh start (the tests start program after program in
+// one process; the banner's panel goes with the main panel).
+void ResetTitleBannerState(void);
 
 // The splash at the start: its picture ring made an animation that runs
 // through its frames once, the panel shown, then the start sound played

@@ -3,6 +3,7 @@
 // is damaged, huge or no file at all. The readings keep coming, every
 // failure is told, and nothing the user had is lost.
 #include "crlf_lines.h"
+#include "program_state.h"
 #include "../recorder/frame_fixture.h"
 
 #include "fileio.h"
@@ -362,7 +363,7 @@ class RegistryStores : public ::testing::TestWithParam<StoreCase> {
 protected:
     void SetUp() override
     {
-        ResetDeviceRecord();
+        ResetRecorderState();
         UseEdition(FoskEdition());
         SetHistObserver([this](int kind, const std::string &line) { lines.emplace_back(kind, line); });
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../../ui/history_ids.h"
+#include "file_text.h"
 #include "controls.h"
 #include "histbuf.h"
 #include "interface.h"
@@ -26,14 +27,6 @@ inline void writeBytes(const std::string &name, const std::string &bytes)
 {
     std::ofstream f(name, std::ios::binary | std::ios::trunc);
     f << bytes;
-}
-
-inline std::string readBytes(const std::string &name)
-{
-    std::ifstream f(name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 // A stored history line as the program writes it.

@@ -101,7 +101,7 @@ TEST_F(HistPanel, FirstStartWritesHistDatAtExitAndTheNextStartReadsIt)
 
     CloseHistory();
     EXPECT_EQ(historyHandle, 0);
-    EXPECT_EQ(readBytes("hist.dat"), run[0] + "\r\n" + run[1] + "\r\n");
+    EXPECT_EQ(ReadText("hist.dat"), run[0] + "\r\n" + run[1] + "\r\n");
 
     loadPanel();
     ASSERT_EQ(InitHistoryViewer(1, 0), 0);
@@ -111,11 +111,11 @@ TEST_F(HistPanel, FirstStartWritesHistDatAtExitAndTheNextStartReadsIt)
 TEST_F(HistPanel, WithoutSaveOnCloseTheFileStaysAsItWas)
 {
     writeHistory(3);
-    std::string before = readBytes("hist.dat");
+    std::string before = ReadText("hist.dat");
     InitHistoryViewer(0, 0);
     SendStat(HIST_INFO, "not kept", 0, 0);
     CloseHistory();
-    EXPECT_EQ(readBytes("hist.dat"), before);
+    EXPECT_EQ(ReadText("hist.dat"), before);
 }
 
 TEST_F(HistPanel, NoPanelMeansNothingIsDone)
@@ -126,7 +126,7 @@ TEST_F(HistPanel, NoPanelMeansNothingIsDone)
     EXPECT_EQ(InitHistoryViewer(1, 0), 1);
     SendStat(HIST_INFO, "nowhere", 0, 0);
     CloseHistory();
-    EXPECT_EQ(readBytes("hist.dat"), storedLine(0) + "\r\n" + storedLine(1) + "\r\n");
+    EXPECT_EQ(ReadText("hist.dat"), storedLine(0) + "\r\n" + storedLine(1) + "\r\n");
 }
 
 // A damaged hist.dat loads what can be read; its bytes are kept aside before
@@ -158,7 +158,7 @@ TEST_F(HistPanel, DamagedHistDatLoadsAndIsKeptAside)
         EXPECT_EQ(l, c.expected);
         EXPECT_EQ(std::filesystem::exists(HIST_DAMAGED_COPY), c.keptAside);
         if (c.keptAside) {
-            EXPECT_EQ(readBytes(HIST_DAMAGED_COPY), c.bytes);
+            EXPECT_EQ(ReadText(HIST_DAMAGED_COPY), c.bytes);
         }
         SendStat(HIST_INFO, "after", 0, 0);
         l = lines();
@@ -166,7 +166,7 @@ TEST_F(HistPanel, DamagedHistDatLoadsAndIsKeptAside)
         std::string expectedFile;
         for (const std::string &s : l)
             expectedFile += s + "\r\n";
-        EXPECT_EQ(readBytes("hist.dat"), expectedFile);
+        EXPECT_EQ(ReadText("hist.dat"), expectedFile);
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(HistPanel, SaveThatCannotBeFinishedLeavesHistDatAsItWas)
 {
     writeHistory(50);
     ASSERT_EQ(chmod("hist.dat", 0640), 0);
-    const std::string before = readBytes("hist.dat");
+    const std::string before = ReadText("hist.dat");
     ASSERT_EQ(InitHistoryViewer(1, 0), 0);
     SendStat(HIST_INFO, "after", 0, 0);
     std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
@@ -186,14 +186,14 @@ TEST_F(HistPanel, SaveThatCannotBeFinishedLeavesHistDatAsItWas)
     CloseHistory();
     rlimit none{RLIM_INFINITY, RLIM_INFINITY};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-    EXPECT_EQ(readBytes("hist.dat"), before);
+    EXPECT_EQ(ReadText("hist.dat"), before);
     EXPECT_FALSE(std::filesystem::exists("hist.dat.new"));
 
     loadPanel();
     ASSERT_EQ(InitHistoryViewer(1, 0), 0);
     SendStat(HIST_INFO, "saved", 0, 0);
     CloseHistory();
-    const std::string after = readBytes("hist.dat");
+    const std::string after = ReadText("hist.dat");
     EXPECT_EQ(after.compare(0, before.size(), before), 0);
     EXPECT_NE(after.find("INFO: saved"), std::string::npos);
     struct stat st{};
@@ -211,7 +211,7 @@ TEST_F(HistPanel, DamagedHistDatThatCannotBeKeptAsideIsNotReplaced)
     EXPECT_EQ(count(), 1);
     SendStat(HIST_INFO, "after", 0, 0);
     CloseHistory();
-    EXPECT_EQ(readBytes("hist.dat"), bytes);
+    EXPECT_EQ(ReadText("hist.dat"), bytes);
 }
 
 TEST_F(HistPanel, FolderInPlaceOfHistDatIsLeftAlone)
@@ -239,14 +239,14 @@ TEST_F(HistPanel, UnreadableHistDatIsNeverReplaced)
         if (historyHandle <= 0)
             loadPanel();
         writeHistory(2);
-        std::string before = readBytes("hist.dat");
+        std::string before = ReadText("hist.dat");
         ASSERT_EQ(chmod("hist.dat", c.mode), 0);
         EXPECT_EQ(InitHistoryViewer(1, 0), c.result);
         EXPECT_EQ(count(), c.loaded);
         SendStat(HIST_INFO, "this run", 0, 0);
         CloseHistory();
         chmod("hist.dat", 0644);
-        EXPECT_EQ(readBytes("hist.dat"), before);
+        EXPECT_EQ(ReadText("hist.dat"), before);
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(Viewer, EraseAsksThenLeavesOnlyItsWarningWithTheLedsOff)
 
     // The file changes only at exit, to what the list then holds.
     CloseHistory();
-    EXPECT_EQ(readBytes("hist.dat"), l[0] + "\r\n");
+    EXPECT_EQ(ReadText("hist.dat"), l[0] + "\r\n");
 }
 
 TEST_F(Viewer, SearchAfterAnEraseStartsPastTheEndThenAtTheTop)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "controls.h"
+#include "file_text.h"
 #include "device_record.h"
 #include "edition.h"
 #include "histbuf.h"
@@ -16,6 +17,7 @@
 #include "panels.h"
 #include "popup_script.h"
 #include "registry.h"
+#include "program_state.h"
 #include "pump.h"
 #include "serial.h"
 #include "sound.h"
@@ -43,20 +45,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-inline std::string ReadText(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void WriteText(const fs::path &p, const std::string &text)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 inline double Now()
 {
@@ -153,6 +141,7 @@ protected:
 
     void SetUp() override
     {
+        ResetRecorderState();
         SetHistObserver([this](int kind, const std::string &line) {
             std::lock_guard<std::mutex> g(histMutex_);
             hist_.emplace_back(kind, line);

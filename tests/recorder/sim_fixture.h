@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comms.h"
+#include "program_state.h"
 #include "controls.h"
 #include "cycle.h"
 #include "device_record.h"
@@ -98,7 +99,7 @@ protected:
         std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/tests/recorder/data";
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
         RegisterStripChartControl();
-        ResetDeviceRecord();
+        ResetRecorderState();
         UseEdition(WiredFoskEdition());
         comMgr.comPort = COM;
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);

@@ -1,6 +1,7 @@
 // Alarm notifications (LEDs and event lines, one per change) and the
 // setpoint readouts, on a panel with the main panel's alarm controls.
 #include "alarms.h"
+#include "program_state.h"
 #include "sim_fixture.h"
 
 #include "../../ui/recorder_main_ids.h"
@@ -14,7 +15,7 @@ protected:
         std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/tests/recorder/data";
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
         RegisterStripChartControl();
-        ResetDeviceRecord();
+        ResetRecorderState();
         mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         SetHistObserver([this](int kind, const std::string &line) { hist.emplace_back(kind, line); });

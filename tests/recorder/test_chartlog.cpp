@@ -3,6 +3,7 @@
 // log-full mark, replacing a chosen file, cancelling, and files that cannot
 // be created or written.
 #include "data/chart_fixture.h"
+#include "file_text.h"
 
 #include "chartlog.h"
 #include "fileio.h"
@@ -23,12 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Splits at CR LF; every line must end with it.
 std::vector<std::string> crlfLines(const std::string &bytes)
@@ -177,7 +172,7 @@ TEST_F(ChartLog, ThreePairsThenTheEndTimeRewrite)
     EXPECT_EQ(comMgr.logLines, 3);
 
     // While the run goes on: the start header with the short end-time line.
-    std::vector<std::string> l = crlfLines(readAll(path));
+    std::vector<std::string> l = crlfLines(ReadText(path));
     ASSERT_EQ(l.size(), 12u);
     expectFixedHeader(l, "C");
     EXPECT_EQ(asctimes(pairs[0].before, pairs[0].after).count(l[2].substr(18)), 1u) << l[2];
@@ -186,12 +181,12 @@ TEST_F(ChartLog, ThreePairsThenTheEndTimeRewrite)
     EXPECT_EQ(l[6], std::string(43, ' '));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(dataLines(pairs[i].before, pairs[i].after, 21.5, 45.0).count(l[9 + i]), 1u) << l[9 + i];
-    const std::string dataBefore = readAll(path).substr(readAll(path).find("\r\n \r\n"));
+    const std::string dataBefore = ReadText(path).substr(ReadText(path).find("\r\n \r\n"));
 
     EXPECT_EQ(prepareLogFile(0), 0);
     EXPECT_EQ(tfp, 0);
 
-    const std::string bytes = readAll(path);
+    const std::string bytes = ReadText(path);
     l = crlfLines(bytes);
     ASSERT_EQ(l.size(), 12u);
     expectFixedHeader(l, "C");
@@ -212,7 +207,7 @@ TEST_F(ChartLog, FahrenheitHeading)
     ASSERT_EQ(open(VAL_NEW_FILE_SELECTED, path), VAL_NEW_FILE_SELECTED);
     stream();
     prepareLogFile(0);
-    std::vector<std::string> l = crlfLines(readAll(path));
+    std::vector<std::string> l = crlfLines(ReadText(path));
     ASSERT_EQ(l.size(), 10u);
     expectFixedHeader(l, "F");
 }
@@ -233,7 +228,7 @@ TEST_F(ChartLog, TheMillionAndFirstLineSetsTheLogFullMarkAndWritingGoesOn)
     stream();
     EXPECT_TRUE(blinks.test(BLINK_LOGFULL));
     prepareLogFile(0);
-    EXPECT_EQ(crlfLines(readAll(path)).size(), 9u + 4u) << "every line written";
+    EXPECT_EQ(crlfLines(ReadText(path)).size(), 9u + 4u) << "every line written";
     EXPECT_FALSE(blinks.test(BLINK_LOGFULL));
     EXPECT_EQ(comMgr.logLines, 0);
 }
@@ -246,7 +241,7 @@ TEST_F(ChartLog, ChoosingAnExistingFileReplacesIt)
     EXPECT_EQ(fs::file_size(path), 0u) << "old content gone before the first line";
     stream();
     prepareLogFile(0);
-    const std::string bytes = readAll(path);
+    const std::string bytes = ReadText(path);
     EXPECT_EQ(bytes.find('X'), std::string::npos);
     EXPECT_EQ(crlfLines(bytes).size(), 10u);
 }
@@ -281,7 +276,7 @@ TEST_F(ChartLog, RunWithoutDataLinesLeavesAHeaderWithTheFinishingTime)
         std::time_t before = std::time(nullptr);
         prepareLogFile(0);
         std::time_t after = std::time(nullptr);
-        std::vector<std::string> l = crlfLines(readAll(path));
+        std::vector<std::string> l = crlfLines(ReadText(path));
         ASSERT_EQ(l.size(), 9u);
         expectFixedHeader(l, "C");
         std::set<std::string> now = asctimes(before, after);
@@ -344,7 +339,7 @@ TEST_F(ChartLog, FullDiskIsReportedOnceAndNothingCountsAsWritten)
     ASSERT_EQ(open(VAL_NEW_FILE_SELECTED, path), VAL_NEW_FILE_SELECTED);
     stream();
     prepareLogFile(0);
-    EXPECT_EQ(crlfLines(readAll(path)).size(), 10u);
+    EXPECT_EQ(crlfLines(ReadText(path)).size(), 10u);
 }
 
 namespace {
@@ -417,7 +412,7 @@ TEST_F(ChartLog, LinesAfterAFailedWriteGetInOnceTheFileCanGrowAgain)
     EXPECT_NE(shown[0].text.find("could not be written to " + path), std::string::npos) << shown[0].text;
     EXPECT_NE(shown[0].text.find(GetFmtIOErrorString(FIO_ERR_DISK_FULL)), std::string::npos) << shown[0].text;
 
-    std::vector<std::string> l = crlfLines(readAll(path));
+    std::vector<std::string> l = crlfLines(ReadText(path));
     ASSERT_EQ(l.size(), 13u);
     expectFixedHeader(l, "C");
     EXPECT_EQ(asctimes(pairs[0].before, pairs[0].after).count(l[2].substr(18)), 1u) << l[2];
@@ -446,7 +441,7 @@ TEST_F(ChartLog, HeaderThatDidNotFitIsWrittenWholeWithTheFirstLineThatFits)
     const Pair p = stream();
     EXPECT_EQ(comMgr.logLines, 1);
     prepareLogFile(0);
-    std::vector<std::string> l = crlfLines(readAll(path));
+    std::vector<std::string> l = crlfLines(ReadText(path));
     ASSERT_EQ(l.size(), 10u);
     expectFixedHeader(l, "C");
     EXPECT_EQ(asctimes(p.before, p.after).count(l[2].substr(18)), 1u) << l[2];
@@ -482,7 +477,7 @@ TEST_F(ChartLog, PathTooLongIsToldAndNoFileIsMade)
     ASSERT_EQ(open(VAL_NEW_FILE_SELECTED, fits), VAL_NEW_FILE_SELECTED);
     stream();
     prepareLogFile(0);
-    EXPECT_EQ(crlfLines(readAll(fits)).size(), 10u);
+    EXPECT_EQ(crlfLines(ReadText(fits)).size(), 10u);
     EXPECT_TRUE(messages().empty());
 }
 

@@ -2,6 +2,7 @@
 // over, the request timer's writes, the plot timer's frame counting, and the
 // whole cycle on real timers against the simulated recorder.
 #include "sim_fixture.h"
+#include "program_state.h"
 
 #include "asynctimer.h"
 #include "charts.h"
@@ -27,7 +28,7 @@ protected:
         std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/tests/recorder/data";
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
         RegisterStripChartControl();
-        ResetDeviceRecord();
+        ResetRecorderState();
         UseEdition(WiredFoskEdition());
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
         mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);

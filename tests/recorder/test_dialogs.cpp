@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../ui/history_ids.h"
+#include "program_state.h"
 #include "../../ui/recorder_ids.h"
 #include "controls.h"
 #include "device_record.h"
@@ -71,7 +72,7 @@ protected:
     void SetUp() override
     {
         setenv("KORVO_UI_DIR", sourceUiDir().c_str(), 1);
-        ResetDeviceRecord();
+        ResetRecorderState();
         UseEdition(FoskEdition());
         SetHistObserver([this](int kind, const std::string &line) { lines.emplace_back(kind, line); });
     }

@@ -2,6 +2,7 @@
 // function when its description names one, and runs the core's own when it
 // does not; callbacks by name follow the program made current last.
 #include "test_edition.h"
+#include "program_state.h"
 
 #include "../../ui/recorder_main_ids.h"
 #include "alarms.h"
@@ -33,7 +34,7 @@ class EditionEntries : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetDeviceRecord();
+        ResetRecorderState();
         UseEdition(TestEdition());
         Calls().clear();
     }

@@ -1,5 +1,6 @@
 // What a recorder program's description hands the interface services.
 #include "../../ui/recorder_ids.h"
+#include "program_state.h"
 #include "../../ui/recorder_main_ids.h"
 #include "device_record.h"
 #include "edition.h"
@@ -9,7 +10,7 @@
 
 TEST(EditionProgram, UseEditionHandsTheServicesTheRecordersDescription)
 {
-    ResetDeviceRecord();
+    ResetRecorderState();
     // Before any main has chosen: the temperature/humidity program's.
     EXPECT_STREQ(CurrentProgram().panelFile, "zelkfosk.uir");
     EXPECT_EQ(CurrentProgram().banner.format, nullptr);

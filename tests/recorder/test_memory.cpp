@@ -1,6 +1,7 @@
 // Memory download and erase from the settings dialog's service page, on the
 // real panels against the simulated recorder.
 #include "service_fixture.h"
+#include "file_text.h"
 
 #include "fileio.h"
 #include "memory.h"
@@ -26,12 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void spit(const fs::path &p, const std::string &bytes)
 {
@@ -134,7 +129,7 @@ TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
 
         EXPECT_EQ(sim.commands(), std::vector<std::string>{"md"});
         EXPECT_GE(arrivalOf("md") - t0, 0.99);  // the 1.0 s pause first
-        EXPECT_EQ(slurp(dumpFile), c.file);
+        EXPECT_EQ(ReadText(dumpFile), c.file);
         ASSERT_EQ(popups.count(), 2u);
         const PopupRequest f = popups.seen()[0];
         EXPECT_EQ(f.kind, "file");
@@ -287,7 +282,7 @@ TEST_F(MemoryPage, DownloadKeepsTheWindowAliveAndTimersAndCallsRunAsTheProgramWa
         waitWindow->removeEventFilter(&paints);
 
         // One download, whole; the presses that came during it did nothing.
-        const std::string file = slurp(dumpFile);
+        const std::string file = ReadText(dumpFile);
         EXPECT_EQ(file.substr(0, dump.size()), dump);
         EXPECT_EQ(file.size() % 300, 0u);
         EXPECT_EQ(sim.commands(), std::vector<std::string>{"md"});
@@ -380,7 +375,7 @@ TEST_F(MemoryPage, CancelledOrDeclinedOperationsSendNothingAndKeepTheUsersFile)
 
         EXPECT_EQ(popupTexts(), c.popups);
         if (c.fileExists)
-            EXPECT_EQ(slurp(dumpFile), precious);
+            EXPECT_EQ(ReadText(dumpFile), precious);
         else
             EXPECT_FALSE(fs::exists(dumpFile));  // nothing left behind
     }
@@ -438,7 +433,7 @@ TEST_F(MemoryPage, RecorderLostDuringTheDownloadKeepsThePartAndWarns)
     EXPECT_EQ(texts.back(), "message:Warning:Memory download ended!");
     EXPECT_EQ(countLines(HIST_WARN, "Memory download ended!"), 1);
     EXPECT_TRUE(fs::exists(dumpFile));
-    EXPECT_EQ(slurp(dumpFile).size() % 300, 0u);
+    EXPECT_EQ(ReadText(dumpFile).size() % 300, 0u);
     EXPECT_FALSE(waitVisible());
 }
 

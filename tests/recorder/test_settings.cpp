@@ -2,6 +2,7 @@
 // the real registry store, the real settings panel (offscreen) and, where the
 // dialog reopens the port, simulated recorders.
 #include "data/chartpanel_ids.h"
+#include "program_state.h"
 #include "recorder_settings_ids.h"
 
 #include "charts.h"
@@ -52,7 +53,7 @@ protected:
             fs::copy_file(f, ui / f.filename(), fs::copy_options::overwrite_existing);
         setenv("KORVO_UI_DIR", ui.c_str(), 1);
         RegisterStripChartControl();
-        ResetDeviceRecord();
+        ResetRecorderState();
         UseEdition(FoskEdition());
         SetHistObserver([this](int kind, const std::string &line) { lines.emplace_back(kind, line); });
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fileio.h"
+#include "file_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,14 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void spit(const std::string &path, const std::string &bytes)
 {
@@ -64,7 +57,7 @@ TEST(FileIO, WriteLineEndsLinesWithCrLfAndReadLineTakesThemBack)
     EXPECT_EQ(WriteLine(h, std::string("a\0b", 3).c_str(), 3), 5); // NUL written as given
     EXPECT_EQ(WriteLine(h, "", 1), 3);                             // one NUL byte
     EXPECT_EQ(WriteLine(h, "", 0), 2);                             // empty line
-    EXPECT_EQ(slurp("lines.txt"), std::string("first\r\nsecond\r\na\0b\r\n\0\r\n\r\n", 25));
+    EXPECT_EQ(ReadText("lines.txt"), std::string("first\r\nsecond\r\na\0b\r\n\0\r\n\r\n", 25));
 
     // The same handle reads the lines back after moving to the start.
     ASSERT_EQ(SetFilePtr(h, 0, VAL_FROM_START, nullptr), 0);
@@ -85,7 +78,7 @@ TEST(FileIO, WriteLineEndsLinesWithCrLfAndReadLineTakesThemBack)
     ASSERT_GE(b, 1);
     EXPECT_EQ(WriteLine(b, "x", -1), 2);
     EXPECT_EQ(CloseFile(b), 0);
-    EXPECT_EQ(slurp("lines.bin"), "x\n");
+    EXPECT_EQ(ReadText("lines.bin"), "x\n");
 }
 
 TEST(FileIO, ReadLineKeepsAtMostMaxCountAndDropsTheRestOfTheLine)
@@ -128,7 +121,7 @@ TEST(FileIO, ReadLineKeepsAtMostMaxCountAndDropsTheRestOfTheLine)
     EXPECT_EQ(GetFmtIOError(), FIO_ERR_END_OF_FILE);
     EXPECT_EQ(ReadLine(h, buf, 100), -2);
     EXPECT_EQ(CloseFile(h), 0);
-    EXPECT_EQ(slurp("hist.dat"), file);  // opened as is: nothing changed
+    EXPECT_EQ(ReadText("hist.dat"), file);  // opened as is: nothing changed
 }
 
 TEST(FileIO, ReadLineTellsEndOfFileFromReadError)
@@ -165,7 +158,7 @@ TEST(FileIO, WriteFileWritesBlocksVerbatim)
     ASSERT_GE(h, 1);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(WriteFile(h, block.data(), 300), 300);
-    EXPECT_EQ(slurp("dump.txt"), block + block + block);
+    EXPECT_EQ(ReadText("dump.txt"), block + block + block);
 
     ASSERT_EQ(SetFilePtr(h, 0, VAL_FROM_START, nullptr), 0);
     std::string back(1000, 'x');
@@ -195,7 +188,7 @@ TEST(FileIO, SetFilePtrRewritesTheHeaderInPlace)
     WriteLine(h, endBlank.c_str(), -1);
     writeAll(tail);
     writeAll(rest);
-    const std::string before = slurp("chart.log");
+    const std::string before = ReadText("chart.log");
 
     long pos = -1;
     ASSERT_EQ(SetFilePtr(h, 0, VAL_FROM_START, &pos), 0);
@@ -215,7 +208,7 @@ TEST(FileIO, SetFilePtrRewritesTheHeaderInPlace)
     expected += std::string(18, ' ') + "\r\n";
     for (size_t i = 1; i < rest.size(); ++i)
         expected += rest[i] + "\r\n";
-    EXPECT_EQ(slurp("chart.log"), expected);
+    EXPECT_EQ(ReadText("chart.log"), expected);
     EXPECT_EQ(expected.size(), before.size());
 }
 
@@ -227,7 +220,7 @@ TEST(FileIO, SetFilePtrPastTheEndFillsWithZerosAndTracksReadLine)
     ASSERT_EQ(SetFilePtr(h, 300, VAL_FROM_START, &pos), 0);
     EXPECT_EQ(pos, 300);
     EXPECT_EQ(WriteLine(h, "", 1), 3);
-    EXPECT_EQ(slurp("localfile.txt"), std::string(301, '\0') + "\r\n");
+    EXPECT_EQ(ReadText("localfile.txt"), std::string(301, '\0') + "\r\n");
     EXPECT_EQ(SetFilePtr(h, 0, VAL_FROM_END, &pos), 0);
     EXPECT_EQ(pos, 303);
 
@@ -247,7 +240,7 @@ TEST(FileIO, SetFilePtrPastTheEndFillsWithZerosAndTracksReadLine)
     EXPECT_EQ(pos, 5);
     EXPECT_EQ(WriteLine(h, "TWO", -1), 5);
     EXPECT_EQ(CloseFile(h), 0);
-    EXPECT_EQ(slurp("two.txt"), "one\r\nTWO\r\n");
+    EXPECT_EQ(ReadText("two.txt"), "one\r\nTWO\r\n");
 }
 
 TEST(FileIO, OpenModes)
@@ -257,21 +250,21 @@ TEST(FileIO, OpenModes)
     ASSERT_GE(h, 1);
     WriteLine(h, "NEW", -1);  // writes over the start, keeps the rest
     CloseFile(h);
-    EXPECT_EQ(slurp("f.txt"), "NEW\r\ncontent\r\n");
+    EXPECT_EQ(ReadText("f.txt"), "NEW\r\ncontent\r\n");
 
     h = OpenFile("f.txt", VAL_WRITE_ONLY, VAL_APPEND, VAL_ASCII);
     ASSERT_GE(h, 1);
     SetFilePtr(h, 0, VAL_FROM_START, nullptr);
     WriteLine(h, "end", -1);  // appending ignores the position
     CloseFile(h);
-    EXPECT_EQ(slurp("f.txt"), "NEW\r\ncontent\r\nend\r\n");
+    EXPECT_EQ(ReadText("f.txt"), "NEW\r\ncontent\r\nend\r\n");
 
     int a = openText("f.txt");
     int b = OpenFile("created.txt", VAL_READ_WRITE, VAL_OPEN_AS_IS, VAL_ASCII);
     EXPECT_GE(a, 1);
     EXPECT_GE(b, 1);
     EXPECT_NE(a, b);
-    EXPECT_EQ(slurp("f.txt"), "");
+    EXPECT_EQ(ReadText("f.txt"), "");
     EXPECT_TRUE(std::filesystem::exists("created.txt"));
     CloseFile(a);
     CloseFile(b);
@@ -324,7 +317,7 @@ TEST(FileIO, OpenFailuresGiveNegativeResultAndTheirError)
         EXPECT_EQ(GetFmtIOError(), FIO_ERR_ACCESS_DENIED);
         EXPECT_EQ(openText("ro.txt"), FIO_ERR_ACCESS_DENIED);
     }
-    EXPECT_EQ(slurp("ro.txt"), "keep\r\n");
+    EXPECT_EQ(ReadText("ro.txt"), "keep\r\n");
     chmod("locked", 0755);
 }
 
@@ -347,7 +340,7 @@ TEST(FileIO, WriteErrorsAreReportedAndKeptForTheCaller)
     EXPECT_EQ(WriteLine(h, "y", -1), FIO_ERR_NOT_WRITABLE);
     EXPECT_EQ(WriteFile(h, "y", 1), FIO_ERR_NOT_WRITABLE);
     CloseFile(h);
-    EXPECT_EQ(slurp("ro.txt"), "x");
+    EXPECT_EQ(ReadText("ro.txt"), "x");
 
     // Every error has a text of its own, fit to stand before ". …".
     std::vector<std::string> texts;
@@ -483,6 +476,6 @@ TEST(FileIOThreads, LinesStayWholeAndErrorsStayWithTheirThread)
     CloseFile(h);
     EXPECT_EQ(countA, 300);
     EXPECT_EQ(countB, 300);
-    EXPECT_EQ(slurp("a.txt").size(), 300u * 82);
-    EXPECT_EQ(slurp("b.txt").size(), 300u * 122);
+    EXPECT_EQ(ReadText("a.txt").size(), 300u * 82);
+    EXPECT_EQ(ReadText("b.txt").size(), 300u * 122);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "registry.h"
+#include "file_text.h"
 #include "serial.h"
 #include "serialcomm.h"
 
@@ -20,14 +21,6 @@
 namespace {
 
 const char *const FOSK = "SOFTWARE\\Korvo\\ZELK Access\\FOSK";
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeFile(const std::string &path, const std::string &bytes)
 {
@@ -111,7 +104,7 @@ TEST(Registry, RoundTripKeepsTypesOrderAndCounts)
     EXPECT_EQ(RegReadULong(REGKEY_HKLM, FOSK, "PEN2COLOR", &x, 1), 0);
     EXPECT_EQ(x, 0x11000000u);
 
-    const std::string text = readFile(RegistryStorePath());
+    const std::string text = ReadText(RegistryStorePath());
     EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n\r\n"
                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\ZELK Access\\FOSK]\r\n"
                          "\"COM\"=dword:fffffffe\r\n\"LOGTF\"=dword:0000000b\r\n",
@@ -196,7 +189,7 @@ TEST(RegistryFile, DamagedFilesReadSafelyAndAreKeptBeforeRewrite)
         ASSERT_EQ(RegWriteULong(REGKEY_HKLM, FOSK, "SOUND", 1, 0), 0);
         EXPECT_EQ(valueCount(FOSK), (c.count > 0 ? c.count : 0) + 1);
         if (c.damaged)
-            EXPECT_EQ(readFile(path + ".bad"), c.bytes);
+            EXPECT_EQ(ReadText(path + ".bad"), c.bytes);
         else
             EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
         // What was written reads back without damage: no new .bad copy.
@@ -523,7 +516,7 @@ TEST(SerialComm, ScannedWhenListedAndReadsWriteNothing)
     EXPECT_EQ(valueCount(kSerialCommKey), 2);
     struct stat before {};
     ASSERT_EQ(stat(store.c_str(), &before), 0);  // the adapter's number remembered
-    const std::string text = readFile(store);
+    const std::string text = ReadText(store);
 
     m.usbAdapter("ttyUSB1", 3, "");
     std::vector<Enumerated> listed = enumerate(kSerialCommKey);
@@ -539,10 +532,10 @@ TEST(SerialComm, ScannedWhenListedAndReadsWriteNothing)
     struct stat after {};
     ASSERT_EQ(stat(store.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the store was written again";
-    EXPECT_EQ(readFile(store), text);
+    EXPECT_EQ(ReadText(store), text);
 
     m.usbAdapter("ttyUSB1", 3, "");
     EXPECT_EQ(valueCount(kSerialCommKey), 3);
     EXPECT_EQ(enumerate(kSerialCommKey)[2].name, m.dev("ttyUSB1"));
-    EXPECT_NE(readFile(store), text);  // the new adapter's number remembered
+    EXPECT_NE(ReadText(store), text);  // the new adapter's number remembered
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "utility.h"
+#include "file_text.h"
 
 #include <QDateTime>
 
@@ -16,14 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void spit(const std::string &path, const std::string &bytes)
 {
@@ -102,10 +95,10 @@ TEST(Utility, CopyFileAndDeleteFileResults)
     spit("localfile.txt", bytes);
 
     EXPECT_EQ(CopyFile("localfile.txt", "chart.log"), 0);
-    EXPECT_EQ(slurp("chart.log"), bytes);
+    EXPECT_EQ(ReadText("chart.log"), bytes);
     spit("old.log", std::string(500'000, 'x'));
     EXPECT_EQ(CopyFile("localfile.txt", "old.log"), 0);  // replaced, nothing left over
-    EXPECT_EQ(slurp("old.log"), bytes);
+    EXPECT_EQ(ReadText("old.log"), bytes);
 
     std::filesystem::create_directory("adir");
     struct Case {
@@ -127,7 +120,7 @@ TEST(Utility, CopyFileAndDeleteFileResults)
         EXPECT_EQ(CopyFile(c.from, c.to), c.status);
     }
     EXPECT_FALSE(std::filesystem::exists("copy.log"));
-    EXPECT_EQ(slurp("localfile.txt"), bytes);  // a copy onto itself destroyed nothing
+    EXPECT_EQ(ReadText("localfile.txt"), bytes);  // a copy onto itself destroyed nothing
 
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_EQ(CopyFile("localfile.txt", "/dev/full"), UTIL_ERR_DISK_FULL);
@@ -149,7 +142,7 @@ TEST(Utility, FileAttributes)
 
     // Hidden has no meaning here: accepted, nothing changes.
     EXPECT_EQ(SetFileAttrs("hist.dat", -1, -1, 1, -1), 0);
-    EXPECT_EQ(slurp("hist.dat"), "line\r\n");
+    EXPECT_EQ(ReadText("hist.dat"), "line\r\n");
     EXPECT_EQ(modeOf("hist.dat"), 0644u);
 
     int ro = -1, sys = -1, hid = -1, arc = -1;

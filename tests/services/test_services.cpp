@@ -52,6 +52,7 @@ protected:
     void SetUp() override
     {
         setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
+        ResetTitleBannerState();
         // The dialogs every recorder program's panel file holds (a recorder
         // program registers them through UseEdition).
         RegisterPanelIds("zelkfosk.uir", RecorderDialogIds, int(std::size(RecorderDialogIds)));

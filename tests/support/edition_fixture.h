@@ -10,6 +10,7 @@
 #include "hist_record.h"
 #include "locks.h"
 #include "popup_script.h"
+#include "program_state.h"
 #include "serial.h"
 #include "stripchart.h"
 #include "unitsim.h"
@@ -32,7 +33,7 @@ protected:
         const std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui";
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
         RegisterStripChartControl();
-        ResetDeviceRecord();
+        ResetRecorderState();
         comMgr.comPort = com_;
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
         hist.start();

@@ -3,6 +3,7 @@
 // real main panel: whole degrees, "OPEN" in any letter case per channel, the
 // request state, the 4-degree deadbands, the chart margins per unit.
 #include "../recorder/sim_fixture.h"
+#include "program_state.h"
 
 #include "marn.h"
 
@@ -28,7 +29,7 @@ protected:
     {
         setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
         RegisterStripChartControl();
-        ResetDeviceRecord();
+        ResetRecorderState();
         UseEdition(marn::MarnEdition());
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
         mainPanel = LoadPanel(0, "zelkmarn.uir", PANEL);

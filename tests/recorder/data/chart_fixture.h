@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chartpanel_ids.h"
+#include "program_state.h"
 
 #include "asynctimer.h"
 #include "charts.h"
@@ -35,7 +36,7 @@ protected:
         RegisterCallback("PrintChart", PrintChart);
         RegisterCallback("QuartzReadout", QuartzReadout);
         RegisterCallback("ChartTime", ChartTime);
-        ResetDeviceRecord();
+        ResetRecorderState();
         mainPanel = LoadPanel(0, "chartpanel.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         DisplayPanel(mainPanel);

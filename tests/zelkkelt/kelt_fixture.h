@@ -9,7 +9,7 @@
 #include "panels.h"
 #include "pump.h"
 
-#include "../../../ui/zelkkelt_ids.h"
+#include "../../ui/zelkkelt_ids.h"
 
 #include <string>
 #include <vector>

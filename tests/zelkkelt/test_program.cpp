@@ -3,6 +3,7 @@
 // entries hand over to it, the password's effect, and the chart log of a run
 // byte for byte with two unit texts of full length.
 #include "kelt_fixture.h"
+#include "file_text.h"
 
 #include "chartlog.h"
 #include "alarms.h"
@@ -19,12 +20,6 @@
 #include <iterator>
 
 namespace {
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 } // namespace
 
@@ -108,7 +103,7 @@ TEST_F(KeltTest, ChartLogNamesBothChannelsWithTheirWholeUnitTexts)
     ASSERT_NE(prepareLogFile(1), 0);
     StreamDataToFile();
     prepareLogFile(0);
-    const std::string bytes = readAll("kelt.log");
+    const std::string bytes = ReadText("kelt.log");
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(bytes.substr(at, end - at));
@@ -132,7 +127,7 @@ TEST_F(KeltTest, FinishingTheRunLogLeavesTheTemporaryLogFileAlone)
     StreamDataToFile();
     prepareLogFile(0);
     EXPECT_EQ(tfp, 0);
-    EXPECT_EQ(readAll("localfile.txt"), other);
+    EXPECT_EQ(ReadText("localfile.txt"), other);
 }
 
 TEST_F(KeltTest, TemporaryLogFileLeavesRoomForItsHeaderAndIsDeletedWhenFinished)
@@ -157,7 +152,7 @@ TEST_F(KeltTest, TemporaryLogFileLeavesRoomForItsHeaderAndIsDeletedWhenFinished)
     kelt::OpenDataToFile();
     CloseFile(tfp);
     tfp = 0;
-    const std::string bytes = readAll(kelt::TEMP_LOG_FILE);
+    const std::string bytes = ReadText(kelt::TEMP_LOG_FILE);
     EXPECT_EQ(bytes, std::string(301, '\0') + "\r\n");
 
     // A file that cannot be made is reported.
