@@ -145,7 +145,7 @@ TEST(Tags, OddValueTextsAreValuesOnlyWhenTheyAreNumbers)
         if (!fits)
             continue;  // longer texts would push the next tag past the 50 bytes
         // As the humidity, the temperature and the signal strength.
-        const std::optional<float> tenths = want ? OddFloat(OddNumber{row.text, *want / 10}) : std::nullopt;
+        const std::optional<float> tenths = row.value ? OddFloat(OddNumber{row.text, *row.value / 10}) : std::nullopt;
         const Reading h = ParseReading(rx("T:723;_RH:" + row.text + ";SSI:-40;\r"), true);
         EXPECT_EQ(h.read, tenths ? 3 : 0);
         EXPECT_EQ(h.complete, tenths.has_value());
