@@ -605,8 +605,7 @@ void centre(QWidget *w, QWidget *host, Panel &p)
     if (host) {
         const int below = parentClientTop(p);
         area = QRect(0, below, host->width(), host->height() - below);
-    }
-    else if (QScreen *s = QGuiApplication::primaryScreen()) {
+    } else if (QScreen *s = QGuiApplication::primaryScreen()) {
         area = s->availableGeometry();
     }
     int left = p.left == VAL_AUTO_CENTER ? area.x() + (area.width() - w->width()) / 2 : w->x();
