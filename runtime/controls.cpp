@@ -610,7 +610,7 @@ Ctrl &registerControl(Panel &p, int id, const std::string &name, QWidget *w)
     c.cbName = w->property("korvoCallback").toString().toStdString();
     c.dimmed = !w->isEnabled();
     c.visible = !w->isHidden();
-    c.top = w->y();
+    c.top = w->y() - p.clientTop;  // the panel's top is below its menu bar
     c.left = w->x();
     c.width = w->width();
     c.height = w->height();
@@ -885,12 +885,15 @@ void applyAttribute(int panel, int ctrl, int attr)
     case ATTR_TOP:
     case ATTR_LEFT:
     case ATTR_WIDTH:
-    case ATTR_HEIGHT:
+    case ATTR_HEIGHT: {
+        const Panel *p = findPanel(panel);
+        const int top = c->top + (p ? p->clientTop : 0);
         if (auto *tm = qobject_cast<KorvoTextMessage *>(w); tm && tm->sliding())
-            tm->slideTextTo(QPoint(c->left, c->top));  // the widget stays; its text moves
+            tm->slideTextTo(QPoint(c->left, top));  // the widget stays; its text moves
         else
-            w->setGeometry(c->left, c->top, std::max(0, c->width), std::max(0, c->height));
+            w->setGeometry(c->left, top, std::max(0, c->width), std::max(0, c->height));
         break;
+    }
     case ATTR_SHORTCUT_KEY:
         applyShortcut(*c, panel);
         break;
@@ -1615,7 +1618,7 @@ int NewCtrl(int panel, int style, const char *label, int top, int left)
         }
         if (w->size().isEmpty() || style == CTRL_SQUARE_COMMAND_BUTTON || style == CTRL_CHECK_BOX)
             w->adjustSize();
-        w->move(left, top);
+        w->move(left, top + p->clientTop);
         if (style != CTRL_TIMER)
             w->show();
         int id = p->nextNewCtrl++;

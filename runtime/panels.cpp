@@ -120,6 +120,18 @@ int ownerPanel(int handle)
     return p ? p->handle : 0;
 }
 
+namespace {
+// How much lower than its own top a child panel stands in its parent's
+// widget: the parent's menu bar, while the panel is at home in its parent.
+int parentClientTop(const Panel &p)
+{
+    if (p.isPage || !p.w || p.w->isWindow() || !p.home || p.w->parentWidget() != p.home)
+        return 0;
+    const Panel *parent = findPanel(p.parent);
+    return parent ? parent->clientTop : 0;
+}
+} // namespace
+
 void onInterface(std::function<void()> f)
 {
     if (OnInterfaceThread())
@@ -442,8 +454,6 @@ void registerControls(Panel &p, int resourceId, const std::vector<PanelIdEntry> 
             continue;
         if (auto *bar = qobject_cast<QMenuBar *>(w)) {
             registerMenus(p, bar, e.name, e.id, table, root);
-            if (bar->geometry().isEmpty() || bar->width() < 10)
-                bar->setGeometry(0, 0, p.w->width(), bar->sizeHint().height());
             continue;
         }
         Ctrl &c = registerControl(p, e.id, e.name, w);
@@ -469,6 +479,28 @@ void registerControls(Panel &p, int resourceId, const std::vector<PanelIdEntry> 
             }
         }
     }
+}
+
+// A panel's menu bar runs along the top of its widget, above the panel's
+// client area: what the panel holds moves down by the bar's height, and the
+// widget grows by as much, so the client area keeps the size of the file.
+void placeBelowMenuBar(Panel &p)
+{
+    QWidget *w = p.w;
+    auto *bar = w->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar)
+        return;
+    if (bar->geometry().isEmpty() || bar->width() < 10)
+        bar->setGeometry(0, 0, w->width(), bar->sizeHint().height());
+    bar->move(0, 0);
+    p.clientTop = bar->height();
+    for (QObject *o : w->children()) {
+        auto *child = qobject_cast<QWidget *>(o);
+        if (child && child != bar && !child->isWindow())
+            child->move(child->x(), child->y() + p.clientTop);
+    }
+    w->resize(w->width(), w->height() + p.clientTop);
+    bar->raise();
 }
 
 int loadOnInterface(int parentPanel, const char *fileName, int resourceId)
@@ -536,6 +568,8 @@ int loadOnInterface(int parentPanel, const char *fileName, int resourceId)
     }
     if (parentWidget) {
         w->setParent(parentWidget);
+        if (Panel *pp = findPanel(parentPanel))
+            geom.translate(0, pp->clientTop);
     } else {
         w->setParent(nullptr, Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -548,10 +582,12 @@ int loadOnInterface(int parentPanel, const char *fileName, int resourceId)
     p.file = fileName ? fileName : "";
     p.resourceId = resourceId;
     p.home = parentWidget;
+    p.top = w->y() - parentClientTop(p);
     if (!parentWidget)
         w->installEventFilter(panelFilter());
     else
         w->setAutoFillBackground(true);
+    placeBelowMenuBar(p);
     registerControls(p, resourceId, table, w);
     return p.handle;
 }
@@ -566,10 +602,12 @@ int resultOnInterface(const std::function<int()> &f)
 void centre(QWidget *w, QWidget *host, Panel &p)
 {
     QRect area;
-    if (host)
-        area = QRect(QPoint(0, 0), host->size());
-    else if (QScreen *s = QGuiApplication::primaryScreen())
+    if (host) {
+        const int below = parentClientTop(p);
+        area = QRect(0, below, host->width(), host->height() - below);
+    } else if (QScreen *s = QGuiApplication::primaryScreen()) {
         area = s->availableGeometry();
+    }
     int left = p.left == VAL_AUTO_CENTER ? area.x() + (area.width() - w->width()) / 2 : w->x();
     int top = p.top == VAL_AUTO_CENTER ? area.y() + (area.height() - w->height()) / 2 : w->y();
     w->move(left, top);
@@ -580,13 +618,14 @@ void applyPanelGeometry(Panel &p)
     QWidget *w = p.w;
     if (!w || p.isPage)
         return;
-    w->resize(std::max(1, p.width), std::max(1, p.height));
+    w->resize(std::max(1, p.width), std::max(1, p.height) + p.clientTop);
     if (p.top == VAL_AUTO_CENTER || p.left == VAL_AUTO_CENTER)
         centre(w, w->isWindow() ? nullptr : w->parentWidget(), p);
+    const int below = parentClientTop(p);
     if (p.top != VAL_AUTO_CENTER && p.left != VAL_AUTO_CENTER)
-        w->move(p.left, p.top);
+        w->move(p.left, p.top + below);
     else if (p.top != VAL_AUTO_CENTER)
-        w->move(w->x(), p.top);
+        w->move(w->x(), p.top + below);
     else if (p.left != VAL_AUTO_CENTER)
         w->move(p.left, w->y());
 }
@@ -648,7 +687,8 @@ void endPopup(Panel &p)
         // A child panel shown over another popup goes back to its parent.
         bool vis = w->isVisible();
         w->setParent(p.home);
-        w->move(p.left == VAL_AUTO_CENTER ? 0 : p.left, p.top == VAL_AUTO_CENTER ? 0 : p.top);
+        w->move(p.left == VAL_AUTO_CENTER ? 0 : p.left,
+                (p.top == VAL_AUTO_CENTER ? 0 : p.top) + parentClientTop(p));
         if (vis && p.visible)
             w->show();
     }
@@ -1006,9 +1046,9 @@ int GetPanelAttribute(int panel, int attribute, void *value)
     if (OnInterfaceThread() && p->w && !p->isPage) {
         QWidget *w = p->w;
         p->width = w->width();
-        p->height = w->height();
+        p->height = w->height() - p->clientTop;
         if (w->isVisible() || p->top != VAL_AUTO_CENTER)
-            p->top = w->y();
+            p->top = w->y() - parentClientTop(*p);
         if (w->isVisible() || p->left != VAL_AUTO_CENTER)
             p->left = w->x();
         if (w->isWindow() && w->isVisible())

@@ -6,6 +6,11 @@
 // Every object that a program addresses carries its constant name as its
 // object name; the program's ids header maps the constants to those names
 // (KORVO_PANEL_IDS below). Every function may be called from any thread.
+//
+// A panel's menu bar (a QMenuBar among the panel's children in its file) runs
+// along the top of the panel's window, above the panel: the tops of the
+// panel's controls and child panels, in the file and in the calls, count from
+// below the bar, and the panel's height leaves the bar out.
 #pragma once
 
 #include "uiconst.h"

@@ -100,6 +100,11 @@ struct Panel {
     int tabIndex = -1;
     std::map<int, Ctrl> ctrls;
     int menuBar = 0;
+    // The height of the menu bar along the top of the panel's widget (0 when
+    // it has none). The panel's coordinates, those of its controls and of its
+    // child panels, count from below it: the widget is that much taller than
+    // the panel, and everything in it stands that much lower.
+    int clientTop = 0;
     PanelCallbackPtr cb = nullptr;
     void *cbData = nullptr;
     std::string cbName;

@@ -10,6 +10,7 @@
 #include "popup_script.h"
 #include "ui_widgets.h"
 
+#include <QMenuBar>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -160,7 +161,8 @@ TEST_F(UiTest, AttributesReachTheWidgets)
     SetCtrlAttribute(panel, PANEL_GO, ATTR_LABEL_TEXT, "Find");
     EXPECT_EQ(sc->key(), QKeySequence("Ctrl+I"));
     EXPECT_TRUE(ControlWidget(panel, PANEL_MSG)->isHidden());
-    EXPECT_EQ(ControlWidget(panel, PANEL_MSG)->y(), 25);
+    // The panel's tops count from below its menu bar.
+    EXPECT_EQ(ControlWidget(panel, PANEL_MSG)->y(), 25 + PanelWidget(panel)->findChild<QMenuBar *>()->height());
     EXPECT_EQ(qobject_cast<KorvoLed *>(ControlWidget(panel, PANEL_LED))->onColor(), QColor(255, 255, 0));
     EXPECT_EQ(qobject_cast<QDoubleSpinBox *>(ControlWidget(panel, PANEL_NUM))->decimals(), 2);
     EXPECT_EQ(qobject_cast<QLineEdit *>(ControlWidget(panel, PANEL_STR))->maxLength(), 6);
@@ -403,7 +405,8 @@ TEST_F(UiTest, CenterCtrlCentresInABand)
     ASSERT_EQ(GetCtrlBoundingRect(panel, PANEL_GO, &top, &left, &height, &width), 0);
     EXPECT_EQ(left, 220 + (260 - 80) / 2);
     EXPECT_EQ(top, (304 - 20) / 2);
-    EXPECT_EQ(ControlWidget(panel, PANEL_GO)->geometry(), QRect(left, top, 80, 20));
+    const int below = PanelWidget(panel)->findChild<QMenuBar *>()->height();
+    EXPECT_EQ(ControlWidget(panel, PANEL_GO)->geometry(), QRect(left, top + below, 80, 20));
 }
 
 // Calls from a second thread: what the thread sets it reads back at once;

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QPointer>
 #include <QTabWidget>
 #include <QWidget>
@@ -270,4 +273,76 @@ TEST_F(UiTest, RunTimePanelAndControls)
     GetCtrlAttribute(banner, text, ATTR_LEFT, &left);
     EXPECT_EQ(left, 49);
     EXPECT_EQ(ControlWidget(banner, text)->x(), 49);
+}
+
+// A panel with a menu bar counts its coordinates from below the bar: a child
+// panel at 0,0 (a title banner) stands under the bar and leaves the bar its
+// clicks; the controls, the child panels and the panel's own size keep the
+// numbers of the panel file and of the calls.
+TEST_F(UiTest, MenuBarTakesTheClicksOverAChildPanelAtTheTop)
+{
+    DisplayPanel(panel);
+    QWidget *w = PanelWidget(panel);
+    auto *bar = w->findChild<QMenuBar *>("MENUBAR");
+    ASSERT_TRUE(bar);
+    const int below = bar->height();
+    ASSERT_GT(below, 0);
+    EXPECT_EQ(bar->pos(), QPoint(0, 0));
+
+    int banner = NewPanel(panel, "", 0, 0, 25, 350);
+    ASSERT_GT(banner, 0);
+    DisplayPanel(banner);
+    PumpFor(0.05);
+    QWidget *strip = PanelWidget(banner);
+    EXPECT_EQ(strip->geometry(), QRect(0, below, 350, 25));
+
+    // A click on the menu's title, through the window as the mouse does.
+    auto *file = w->findChild<QMenu *>("MENUBAR_FILE");
+    ASSERT_TRUE(file);
+    const QRect title = bar->actionGeometry(file->menuAction());
+    ASSERT_TRUE(title.isValid());
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(w, title.center()));
+    PumpFor(0.05);
+    EXPECT_TRUE(file->isVisible()) << "the click on the menu bar did not open its menu";
+    file->hide();
+    PumpFor(0.02);
+
+    // Where things stand: panel numbers, and in the widget the bar's height lower.
+    struct Place {
+        const char *what;
+        int panel, ctrl, top;
+    };
+    int child = LoadPanel(panel, "testpanel.uir", CHILD);
+    ASSERT_GT(child, 0);
+    int made = NewCtrl(panel, CTRL_TEXT_MSG, "made", 40, 500);
+    ASSERT_GT(made, 0);
+    SetCtrlAttribute(panel, PANEL_LED, ATTR_TOP, 0);
+    for (const Place &c : {Place{"control of the file", panel, PANEL_GO, 30}, Place{"new control", panel, made, 40},
+                           Place{"control moved to 0", panel, PANEL_LED, 0}, Place{"child panel", child, 0, 100},
+                           Place{"new child panel", banner, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        int top = -1;
+        if (c.ctrl) {
+            GetCtrlAttribute(c.panel, c.ctrl, ATTR_TOP, &top);
+            EXPECT_EQ(ControlWidget(c.panel, c.ctrl)->y(), c.top + below);
+        } else {
+            GetPanelAttribute(c.panel, ATTR_TOP, &top);
+            EXPECT_EQ(PanelWidget(c.panel)->y(), c.top + below);
+        }
+        EXPECT_EQ(top, c.top);
+    }
+    // The panel keeps the size of its file; its window is the bar taller.
+    int height = 0;
+    GetPanelAttribute(panel, ATTR_HEIGHT, &height);
+    EXPECT_EQ(height, 420);
+    EXPECT_EQ(w->height(), 420 + below);
+    SetPanelAttribute(panel, ATTR_HEIGHT, 400);
+    GetPanelAttribute(panel, ATTR_HEIGHT, &height);
+    EXPECT_EQ(height, 400);
+    EXPECT_EQ(w->height(), 400 + below);
+    // A child panel centred in the panel is centred in what is below the bar.
+    SetPanelAttribute(child, ATTR_TOP, VAL_AUTO_CENTER);
+    EXPECT_EQ(PanelWidget(child)->y(), below + (400 - PanelWidget(child)->height()) / 2);
+    DiscardPanel(child);
+    DiscardPanel(banner);
 }
