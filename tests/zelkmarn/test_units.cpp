@@ -18,7 +18,7 @@ protected:
     {
         setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
         RegisterStripChartControl();
-        ResetDeviceRecord();
+        ResetRecorderState();
         UseEdition(marn::MarnEdition());
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
         mainPanel = LoadPanel(0, "zelkmarn.uir", PANEL);
@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         SetHistObserver(nullptr);
+        CloseCom(comMgr.comPort.load());  // the dialog's OK opened the port it lists
         DiscardPanel(settingsPanel);
         DiscardPanel(mainPanel);
         mainPanel = settingsPanel = genTab = chartTab = scaleTab = 0;
