@@ -132,7 +132,7 @@ int ChangeInput(int type)
     // A reply that does not come leaves nothing to find.
     MsgRx.fill('\0');
     GetMsg();
-    return FindTextInRx("toggle power", 50) >= 0 ? 1 : 0;
+    return FindTextInRx("toggle power", REPLY_SPAN) >= 0 ? 1 : 0;
 }
 
 int SettingsCB(int, int, int event, void *, int, int)

@@ -29,7 +29,6 @@ namespace marn {
 
 namespace {
 
-constexpr int REPLY_SPAN = 50;      // the ';' and each searched text lie within these bytes
 constexpr int MIN_TEXT = 5;         // characters between ';' and CR of a usable value
 constexpr double QUERY_PAUSE = 0.4; // between the two readings of a single reading
 

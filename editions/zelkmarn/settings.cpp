@@ -30,7 +30,6 @@ int calChannel = 1;
 
 namespace {
 
-constexpr int REPLY_SPAN = 50;     // framed replies are searched within these bytes
 constexpr int WIDE_SPAN = 150;     // "rescaled"
 constexpr double RESTORE_WAIT = 8.0;
 constexpr double COMPLETE_WAIT = 2.0;
