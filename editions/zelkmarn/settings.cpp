@@ -178,13 +178,6 @@ int InputSelect(int panel, int control, int event, void *, int, int)
     return 0;
 }
 
-int CalPass(int, int, int event, void *, int, int)
-{
-    if (event == EVENT_COMMIT)
-        MenuEnablePassword(0, 0, nullptr, 0);
-    return 0;
-}
-
 // The service password unlocks the calibration until the program ends.
 void PasswordAccepted(void)
 {
