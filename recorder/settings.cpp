@@ -405,8 +405,11 @@ int AutoScaleCheck(int panel, int control, int event, void * /*callbackData*/,
         return 0;
     int on = 0;
     GetCtrlVal(panel, control, &on);
-    dimManualRanges(on);
-    if (on) {
+    // The box turns automatic scaling on, or (where it means zoom) the
+    // manual ranges: those are usable, and checked, only while they are used.
+    const bool manual = CurrentEdition().autoScaleMeansZoom ? on != 0 : on == 0;
+    dimManualRanges(manual ? 0 : 1);
+    if (!manual) {
         comMgr.settingsInvalid = 0;
         return 0;
     }

@@ -33,7 +33,6 @@ constexpr NamedCallback kCallbacks[] = {
     {"SettingsCB", SettingsCB},
     {"SettingsOkCB", SettingsOkCB},
     {"MSP430Cancel", MSP430Cancel},
-    {"AutoScaleCheck", AutoScaleCheck},
     {"ChartRange", ChartRange},
     {"ChartRange2", ChartRange2},
     {"ProcessRange", ProcessRange},
@@ -54,6 +53,7 @@ Edition makeKelt()
     e.link.watchdogReload = 20;
     e.link.processComCallback = ProcessComCallback;
     e.link.commLed = CommLed;
+    e.autoScaleMeansZoom = true;  // the chart page's box turns the zoom ranges on
     e.about.notice = "Access software for process-signal chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-KELT Access";  // texts are Latin-1 bytes
     e.about.brandedTitle = "ZELK-KELT Access";

@@ -110,7 +110,6 @@ void ShowProcessRanges(void);
 int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int SettingsOkCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int MSP430Cancel(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
-int AutoScaleCheck(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ChartRange(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ChartRange2(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ProcessRange(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

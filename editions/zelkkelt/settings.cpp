@@ -261,30 +261,6 @@ int MSP430Cancel(int, int, int event, void *, int, int)
     return 0;
 }
 
-int AutoScaleCheck(int panel, int control, int event, void *, int, int)
-{
-    if (event != EVENT_COMMIT)
-        return 0;
-    int on = 0;
-    GetCtrlVal(panel, control, &on);
-    for (int ctrl : {CHARTTAB_MIN1, CHARTTAB_MAX1, CHARTTAB_MIN2, CHARTTAB_MAX2})
-        SetCtrlAttribute(panel, ctrl, ATTR_DIMMED, on ? 0 : 1);
-    if (!on) {
-        comMgr.settingsInvalid = 0;
-        return 0;
-    }
-    bool bad = false;
-    for (auto [lower, upper] : {std::pair{CHARTTAB_MIN1, CHARTTAB_MAX1}, std::pair{CHARTTAB_MIN2, CHARTTAB_MAX2}}) {
-        const Range r = readRange(panel, lower, upper);
-        if (!(r.upper > r.lower)) {
-            MyMessageBox("Problem", RANGE_TEXT, 0, 0);
-            bad = true;
-        }
-    }
-    comMgr.settingsInvalid = bad ? 1 : 0;
-    return 0;
-}
-
 namespace {
 int checkZoom(int panel, int event, int lowerCtrl, int upperCtrl, const char *title)
 {

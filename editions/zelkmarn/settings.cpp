@@ -34,9 +34,6 @@ constexpr int WIDE_SPAN = 150;     // "rescaled"
 constexpr double RESTORE_WAIT = 8.0;
 constexpr double COMPLETE_WAIT = 2.0;
 
-constexpr std::array<int, 4> SCALE_CTRLS{SCALETAB_UPPERTOP, SCALETAB_UPPERBOTTOM, SCALETAB_LOWERTOP,
-                                         SCALETAB_LOWERBOTTOM};
-
 // The type read from the selector at the dialog's OK, applied after the units.
 int pendingType = 0;
 
@@ -50,14 +47,6 @@ int readInt(int panel, int control, int fallback)
 const char *highPointLabel(int type)
 {
     return type == 0 ? "High point (1100F):" : "High point (500F):";
-}
-
-void showStoredScales(int panel)
-{
-    const std::array<int, 4> s{static_cast<int>(comMgr.upperPenTop), static_cast<int>(comMgr.upperPenBottom),
-                               comMgr.lowerPenTop, comMgr.lowerPenBottom};
-    for (size_t i = 0; i < s.size(); ++i)
-        SetCtrlVal(panel, SCALE_CTRLS[i], s[i]);
 }
 
 // One calibration step: refused while the type selector shows a type the
@@ -225,7 +214,7 @@ int RescaleReset(int panel, int, int event, void *, int, int)
         busy.finish();
         MyMessageBox("Warning", "Pen rescaling ended or incomplete!", 1, HIST_WARN);
         CheckPenScale();
-        showStoredScales(panel);
+        ShowStoredPenScales(panel);
         return 0;
     }
     DisplayMagicMsg("Restoring defaults...");
@@ -233,7 +222,7 @@ int RescaleReset(int panel, int, int event, void *, int, int)
     CheckPenScale();
     DisplayMagicMsg("Rescaling complete!");
     Delay(COMPLETE_WAIT);
-    showStoredScales(panel);
+    ShowStoredPenScales(panel);
     char line[200];
     std::snprintf(line, sizeof line,
                   "Pen scaling changed: upper pen top at %d, upper pen bottom at %d, lower pen top at %d, lower pen "

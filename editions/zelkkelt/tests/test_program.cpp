@@ -33,7 +33,7 @@ TEST_F(KeltTest, PanelConstantsResolveAndCallbacksRunTheProgramsFunctions)
     EXPECT_EQ(CheckPanelIds("zelkkelt.uir", &missing), 0) << missing;
     const std::pair<const char *, CtrlCallbackPtr> own[] = {
         {"SettingsCB", kelt::SettingsCB},     {"SettingsOkCB", kelt::SettingsOkCB},
-        {"MSP430Cancel", kelt::MSP430Cancel}, {"AutoScaleCheck", kelt::AutoScaleCheck},
+        {"MSP430Cancel", kelt::MSP430Cancel},
         {"ChartRange", kelt::ChartRange},     {"ChartRange2", kelt::ChartRange2},
         {"ProcessRange", kelt::ProcessRange}, {"ProcessRange2", kelt::ProcessRange2},
         {"AvailableCom", kelt::AvailableCom},
