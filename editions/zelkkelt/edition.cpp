@@ -49,6 +49,7 @@ Edition makeKelt()
     e.registryValueCount = 14;
     e.defaultPassword = "quelim";
     e.link.commands = KeltCommands;
+    e.inputTypeCommand = "ip";
     e.link.startChar = ';';
     e.link.watchdogReload = 20;
     e.link.processComCallback = ProcessComCallback;

@@ -104,7 +104,6 @@ bool TakeKeyValues(KeltRecord &record, const std::array<std::optional<std::int32
 // The settings dialog.
 void ChangeUnits1(const char *text);
 void ChangeUnits2(const char *text);
-int ChangeInput(int type);
 // The process ranges on the chart axes and the zoom controls' limits.
 void ShowProcessRanges(void);
 int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

@@ -125,16 +125,6 @@ void ChangeUnits2(const char *text)
     unitsChanged(PANEL_CHART2, PANEL_HUM_UNIT, text, "Global channel 2 units: %s");
 }
 
-int ChangeInput(int type)
-{
-    if (!SendCommand("ip", static_cast<float>(type)))
-        return 0;
-    // A reply that does not come leaves nothing to find.
-    MsgRx.fill('\0');
-    GetMsg();
-    return FindTextInRx("toggle power", REPLY_SPAN) >= 0 ? 1 : 0;
-}
-
 int SettingsCB(int, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
@@ -226,16 +216,7 @@ int SettingsOkCB(int, int, int event, void *, int, int)
     }
 
     if (newType != shownInput && newType != keltMgr.inputType) {
-        if (ChangeInput(newType)) {
-            keltMgr.inputType = newType;
-            MyMessageBox("Settings", "You must toggle the recorder power for this change to take effect.", 0, 0);
-            char line[64];
-            std::snprintf(line, sizeof line, "Global input type change: %d", newType);
-            logInfo(line);
-        } else {
-            MyMessageBox("Settings", "Could not set new input type.", 0, 0);
-            SendStat(HIST_WARN, "Could not set new input type.", 0, 0);
-        }
+        ChangeInputType(newType, keltMgr.inputType);
     }
 
     dimZoomRanges(keltMgr.zoom ? 0 : 1);

@@ -63,6 +63,7 @@ Edition make()
     e.registrySubKey = "SOFTWARE\\Korvo\\ZELK Access\\MARN";
     e.defaultPassword = "mivora";
     e.link.commands = MarnCommands;
+    e.inputTypeCommand = "it";
     e.link.startChar = ';';
     e.link.watchdogReload = 20;
     e.link.processComCallback = ProcessComCallback;

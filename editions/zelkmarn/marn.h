@@ -48,7 +48,6 @@ float WholeDegrees(double value);
 // Settings, the thermocouple type and the calibration.
 void copySettingDefaults(void);
 void ApplyOwnSettings(void);
-int ChangeInput(int type);
 int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int SettingsOkCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int InputSelect(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

@@ -133,24 +133,7 @@ void ApplyOwnSettings(void)
 {
     if (pendingType == inputType)
         return;
-    if (ChangeInput(pendingType)) {
-        inputType = pendingType;
-        MyMessageBox("Settings", "You must toggle the recorder power for this change to take effect.", 0, 0);
-        char line[64];
-        std::snprintf(line, sizeof line, "Global input type change: %d", inputType);
-        SendStat(HIST_INFO, line, 0, 0);
-    } else {
-        MyMessageBox("Settings", "Could not set new input type.", 0, 0);
-        SendStat(HIST_WARN, "Could not set new input type.", 0, 0);
-    }
-}
-
-int ChangeInput(int type)
-{
-    if (!SendCommand("it", static_cast<float>(type)))
-        return 0;
-    GetMsg();
-    return FindTextInRx("toggle power", REPLY_SPAN) >= 0 ? 1 : 0;
+    ChangeInputType(pendingType, inputType);
 }
 
 int InputSelect(int panel, int control, int event, void *, int, int)
