@@ -21,6 +21,15 @@ bool StartChartLogAfter(long reserve, const char *text, int count);
 void ResetDataToFile(void);
 void LogtoFile(void);
 
+// The chart log kept in a temporary file: opened at GO when logging is on,
+// with room for the report header before a line of one zero byte (a failure
+// is told and the run goes on without a log); finished with the core's
+// closing step, then deleted.
+inline constexpr const char *TEMP_LOG_FILE = "localfile.txt";
+inline constexpr long TEMP_LOG_HEADER_BYTES = 300;
+void OpenReservedTempLog(void);
+void DeleteTempLog(void);
+
 // The steps of the end-of-run question (LogtoFile) that a program supplies:
 // its save routine (null: none) and its closing step (null: ResetDataToFile).
 struct ChartLogHooks {

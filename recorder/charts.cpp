@@ -202,7 +202,34 @@ void ApplyChartScale(int chartCtrl, double min, double max)
     SetAxisScalingMode(mainPanel, chartCtrl, VAL_LEFT_YAXIS, VAL_MANUAL, min, max);
 }
 
+float ChartMargin(int unit)
+{
+    return unit == 1 ? 25.0f : 35.0f;
+}
+
+namespace {
+void scaleToReadings(int chart, const float (&values)[3], int unit, float &min, float &max)
+{
+    const float m = ChartMargin(unit);
+    max = *std::max_element(values, values + 3) + m;
+    min = *std::min_element(values, values + 3) - m;
+    ApplyChartScale(chart, min, max);
+}
+} // namespace
+
 namespace core {
+void ScaleChartToReadings1(void)
+{
+    const float values[3] = {::GetTemp(), ::GetLal(), ::GetHal()};
+    scaleToReadings(PANEL_CHART1, values, comMgr.tempUnit, comMgr.chartMin, comMgr.chartMax);
+}
+
+void ScaleChartToReadings2(void)
+{
+    const float values[3] = {::GetHumidity(), ::GetLal2(), ::GetHal2()};
+    scaleToReadings(PANEL_CHART2, values, comMgr.humUnit, comMgr.chartMin2, comMgr.chartMax2);
+}
+
 void ScaleChartTemp(void)
 {
     const float values[3] = {::GetTemp(), ::GetLal(), ::GetHal()};

@@ -47,6 +47,9 @@ void ScaleChartTemp(void);
 void ScaleChartHum(void);
 void ChangeUnitsTemp(int unit);
 void ChangeUnitsHum(int unit);
+// The margin around a chart's values for a channel's unit code (1: Celsius,
+// 25; any other, 35).
+float ChartMargin(int unit);
 int ChartTime(int panel, int control, int event, void *callbackData, int eventData1,
               int eventData2);
 int PrintChart(int panel, int control, int event, void *callbackData, int eventData1,
@@ -63,4 +66,10 @@ void ScaleChartTemp(void);
 void ScaleChartHum(void);
 void ChangeUnitsTemp(int unit);
 void ChangeUnitsHum(int unit);
+// A chart scaled to its channel's reading and setpoints, with the margin of
+// the channel's unit (ChartMargin) on either side: chart 1 from GetTemp,
+// GetLal, GetHal and tempUnit; chart 2 from GetHumidity, GetLal2, GetHal2
+// and humUnit.
+void ScaleChartToReadings1(void);
+void ScaleChartToReadings2(void);
 } // namespace core

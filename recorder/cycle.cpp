@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int START_SPAN = 50;     // the ';' must come within these bytes
-constexpr int REPLY_SPAN = 50;     // the CR must come within these bytes from the ';'
 constexpr int MIN_TEXT = 5;        // characters between ';' and CR of a usable reply
 constexpr int STATUS_EVERY = 5;    // humidity answers between two status requests
 

@@ -15,7 +15,9 @@
 #include "registry.h"
 #include "utility.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <optional>
 
@@ -218,3 +220,29 @@ void ResetDialogState(void)
     passwordText.fill(0);
     isError = 0;
 }
+
+AboutBox CenteredFourLineAbout(void)
+{
+    AboutBox about;
+    about.bandLeft = 220;
+    about.bandWidth = 260;
+    about.panel = ABOUT;
+    const int lines[6] = {ABOUT_NOTICE, ABOUT_TITLE, ABOUT_FIRMWARE, ABOUT_VERSION, ABOUT_OK, 0};
+    const int tops[6] = {100, 130, 160, 190, 260, -1};
+    std::copy(std::begin(lines), std::end(lines), about.lines);
+    std::copy(std::begin(tops), std::end(tops), about.tops);
+    about.hidden[0] = ABOUT_COPYRIGHT;
+    about.hidden[1] = ABOUT_SPARE;
+    return about;
+}
+
+namespace core {
+
+int CalibrationPasswordCB(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        MenuEnablePassword(0, 0, nullptr, 0);
+    return 0;
+}
+
+} // namespace core

@@ -26,6 +26,10 @@ constexpr const char SERVICE_PASSWORD_VALUE[] = "SERVICEPW";
 
 // The about box from the menu.
 void MenuAbout(int menuBar, int menuItem, void *callbackData, int panel);
+// The about box's layout with the notice, title, firmware and version lines
+// and the OK button centred in the band from x = 220 to 480 (tops 100, 130,
+// 160, 190 and 260), the panel's two further texts hidden; no texts set.
+AboutBox CenteredFourLineAbout(void);
 
 // The service password dialog.
 void MenuEnablePassword(int menuBar, int menuItem, void *callbackData, int panel);
@@ -61,3 +65,8 @@ int VexaOkCB(int panel, int control, int event, void *callbackData, int eventDat
              int eventData2);
 int VexaCancel(int panel, int control, int event, void *callbackData, int eventData1,
                int eventData2);
+
+namespace core {
+// The calibration button: opens the service password dialog.
+int CalibrationPasswordCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+} // namespace core

@@ -190,6 +190,8 @@ struct Edition {
     const char *findLabel = "F__IND";  // the GO button while no recorder is found
     int findShortcutKey = 'I';     // with the menu modifier; 0 leaves the key as it is
     const char *manualRangeTitle = "Problem";  // AutoScaleCheck's message for a wrong range
+    bool autoScaleMeansZoom = false;  // AutoScaleCheck: the box on uses the manual ranges (else off does)
+    const char *inputTypeCommand = nullptr;  // ChangeInputType's mnemonic (null: the program has none)
     const char *downloadWaitText = "Download in progress...Please wait.";
     bool downloadBeep = true;      // a beep when the memory download completes
     // The memory download processes the pending events before each block read,

@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr int REPLY_SPAN = 50;         // replies are searched within these bytes
 constexpr int VALUE_TEXT_MAX = 19;     // a register value text fits 20 bytes
 constexpr int FIRMWARE_MAX = 49;       // characters of the identification kept
 constexpr int GO_FACE_IDLE = 0xC0C0C0; // the GO button's face once found

@@ -7,6 +7,10 @@
 #include <optional>
 #include <string_view>
 
+// Every reply from the recorder is searched for its framing bytes and texts
+// within this many bytes from where the search starts.
+inline constexpr int REPLY_SPAN = 50;
+
 int FindUnit(void);
 int QueryUnit(void);
 

@@ -73,7 +73,9 @@ std::array<double, 4> storedScales()
             static_cast<double>(comMgr.lowerPenBottom)};
 }
 
-void showStoredScales(int panel)
+} // namespace
+
+void ShowStoredPenScales(int panel)
 {
     const std::array<double, 4> s = storedScales();
     for (size_t i = 0; i < s.size(); ++i) {
@@ -83,6 +85,8 @@ void showStoredScales(int panel)
             SetCtrlVal(panel, SCALE_CTRLS[i], static_cast<int>(s[i]));
     }
 }
+
+namespace {
 
 // What a numeric of the service page sends: its scale times its pen's
 // factor, taken as a single-precision value.
@@ -170,7 +174,7 @@ int runRescale(int panel, const RescalePlan &plan)
         DisplayMagicMsg("Rescaling complete!");
         Delay(STEP_PAUSE);
         CheckPenScale();
-        showStoredScales(panel);
+        ShowStoredPenScales(panel);
         logScales(plan.infoFormat);
         busy.finish();
         return 0;
@@ -178,7 +182,7 @@ int runRescale(int panel, const RescalePlan &plan)
     busy.finish();
     MyMessageBox(plan.failTitle, RESCALE_FAILED, 1, HIST_WARN);
     CheckPenScale();
-    showStoredScales(panel);
+    ShowStoredPenScales(panel);
     return 0;
 }
 

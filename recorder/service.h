@@ -39,6 +39,11 @@ enum PollResult { POLL_FOUND = 1, POLL_GAVE_UP = 0, POLL_READ_ERROR = -1 };
 // device link has shown its popup) ends the wait at once.
 PollResult PollForWord(const char *word, int span, int emptyLimit);
 
+// The service page's four pen scale numerics set to the stored scales (the
+// upper pen's as fractions where the program's upper pen has fractional
+// scales, whole numbers otherwise).
+void ShowStoredPenScales(int panel);
+
 // Service page buttons (commit only).
 int RescalePen(int panel, int control, int event, void *callbackData, int eventData1,
                int eventData2);

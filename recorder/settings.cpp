@@ -6,12 +6,14 @@
 #include "../ui/recorder_main_ids.h"
 #include "../ui/recorder_settings_ids.h"
 #include "charts.h"
+#include "command_names.h"
 #include "comms.h"
 #include "controls.h"
 #include "device_record.h"
 #include "dialogs.h"
 #include "edition.h"
 #include "histbuf.h"
+#include "identify.h"
 #include "interface.h"
 #include "panels.h"
 #include "registry.h"
@@ -405,8 +407,11 @@ int AutoScaleCheck(int panel, int control, int event, void * /*callbackData*/,
         return 0;
     int on = 0;
     GetCtrlVal(panel, control, &on);
-    dimManualRanges(on);
-    if (on) {
+    // The box turns automatic scaling on, or (where it means zoom) the
+    // manual ranges: those are usable, and checked, only while they are used.
+    const bool manual = CurrentEdition().autoScaleMeansZoom ? on != 0 : on == 0;
+    dimManualRanges(manual ? 0 : 1);
+    if (!manual) {
         comMgr.settingsInvalid = 0;
         return 0;
     }
@@ -468,4 +473,26 @@ void RegisterSettingsCallbacks(void)
     RegisterCallback("ChartTime", static_cast<CtrlCallbackPtr>(ChartTime));
     RegisterCallback("UnitSelect", static_cast<CtrlCallbackPtr>(UnitSelect));
     RegisterCallback("UnitSelect2", static_cast<CtrlCallbackPtr>(UnitSelect2));
+}
+
+bool ChangeInputType(int type, int &inputType)
+{
+    const char *command = CurrentEdition().inputTypeCommand;
+    bool taken = false;
+    if (command && SendCommand(command, static_cast<float>(type))) {
+        MsgRx.fill('\0');
+        GetMsg();
+        taken = FindTextInRx("toggle power", REPLY_SPAN) >= 0;
+    }
+    if (taken) {
+        inputType = type;
+        MyMessageBox("Settings", "You must toggle the recorder power for this change to take effect.", 0, 0);
+        char line[64];
+        std::snprintf(line, sizeof line, "Global input type change: %d", type);
+        SendStat(HIST_INFO, line, 0, 0);
+    } else {
+        MyMessageBox("Settings", "Could not set new input type.", 0, 0);
+        SendStat(HIST_WARN, "Could not set new input type.", 0, 0);
+    }
+    return taken;
 }

@@ -74,3 +74,11 @@ bool ApplyChartOption(int option, int chartCtrl, int companionCtrl);
 // The pen colours, the history panel, then the dialog closed.
 void FinishApplySettings(const CommonSettings &c);
 } // namespace core
+
+// The settings dialog's change of the recorder's input type: the program's
+// input-type command with the new type, then "toggle power" in its framed
+// reply (the receive buffer is cleared first, so that a reply that does not
+// come leaves nothing to find). When the recorder took the type it goes
+// into `inputType`; then the user and the history are told either way.
+// True when the recorder took the type.
+bool ChangeInputType(int type, int &inputType);

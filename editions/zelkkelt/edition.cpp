@@ -33,7 +33,6 @@ constexpr NamedCallback kCallbacks[] = {
     {"SettingsCB", SettingsCB},
     {"SettingsOkCB", SettingsOkCB},
     {"MSP430Cancel", MSP430Cancel},
-    {"AutoScaleCheck", AutoScaleCheck},
     {"ChartRange", ChartRange},
     {"ChartRange2", ChartRange2},
     {"ProcessRange", ProcessRange},
@@ -50,10 +49,12 @@ Edition makeKelt()
     e.registryValueCount = 14;
     e.defaultPassword = "quelim";
     e.link.commands = KeltCommands;
+    e.inputTypeCommand = "ip";
     e.link.startChar = ';';
     e.link.watchdogReload = 20;
     e.link.processComCallback = ProcessComCallback;
     e.link.commLed = CommLed;
+    e.autoScaleMeansZoom = true;  // the chart page's box turns the zoom ranges on
     e.about.notice = "Access software for process-signal chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-KELT Access";  // texts are Latin-1 bytes
     e.about.brandedTitle = "ZELK-KELT Access";

@@ -25,7 +25,6 @@ namespace kelt {
 
 namespace {
 
-constexpr int REPLY_SPAN = 50;
 constexpr double READING_PAUSE = 0.5;
 
 // The body of a framed reply before a carriage return in its first 50 bytes,

@@ -104,26 +104,16 @@ bool TakeKeyValues(KeltRecord &record, const std::array<std::optional<std::int32
 // The settings dialog.
 void ChangeUnits1(const char *text);
 void ChangeUnits2(const char *text);
-int ChangeInput(int type);
 // The process ranges on the chart axes and the zoom controls' limits.
 void ShowProcessRanges(void);
 int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int SettingsOkCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int MSP430Cancel(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
-int AutoScaleCheck(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ChartRange(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ChartRange2(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ProcessRange(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ProcessRange2(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int AvailableCom(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
-
-// The chart log kept in a temporary file (the pH program's runs): opened
-// at GO when logging is on, with room for the report header before a line
-// of one zero byte; finished with the core's closing step, then deleted.
-inline constexpr const char *TEMP_LOG_FILE = "localfile.txt";
-inline constexpr long TEMP_LOG_HEADER_BYTES = 300;
-void OpenDataToFile(void);
-void ResetTempDataToFile(void);
 
 // The service page's pen limits: equal limits pass, a bad one takes the other's value.
 void CheckPenLimit(int panel, int self, int partner, bool isTop);

@@ -125,16 +125,6 @@ void ChangeUnits2(const char *text)
     unitsChanged(PANEL_CHART2, PANEL_HUM_UNIT, text, "Global channel 2 units: %s");
 }
 
-int ChangeInput(int type)
-{
-    if (!SendCommand("ip", static_cast<float>(type)))
-        return 0;
-    // A reply that does not come leaves nothing to find.
-    MsgRx.fill('\0');
-    GetMsg();
-    return FindTextInRx("toggle power", 50) >= 0 ? 1 : 0;
-}
-
 int SettingsCB(int, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
@@ -226,16 +216,7 @@ int SettingsOkCB(int, int, int event, void *, int, int)
     }
 
     if (newType != shownInput && newType != keltMgr.inputType) {
-        if (ChangeInput(newType)) {
-            keltMgr.inputType = newType;
-            MyMessageBox("Settings", "You must toggle the recorder power for this change to take effect.", 0, 0);
-            char line[64];
-            std::snprintf(line, sizeof line, "Global input type change: %d", newType);
-            logInfo(line);
-        } else {
-            MyMessageBox("Settings", "Could not set new input type.", 0, 0);
-            SendStat(HIST_WARN, "Could not set new input type.", 0, 0);
-        }
+        ChangeInputType(newType, keltMgr.inputType);
     }
 
     dimZoomRanges(keltMgr.zoom ? 0 : 1);
@@ -258,30 +239,6 @@ int MSP430Cancel(int, int, int event, void *, int, int)
     SetCtrlAttribute(chartTab, CHARTTAB_MAX2, ATTR_MAX_VALUE, static_cast<double>(keltMgr.procUpper2));
     SetCtrlAttribute(chartTab, CHARTTAB_MIN2, ATTR_MIN_VALUE, static_cast<double>(keltMgr.procLower2));
     comMgr.settingsInvalid = 0;
-    return 0;
-}
-
-int AutoScaleCheck(int panel, int control, int event, void *, int, int)
-{
-    if (event != EVENT_COMMIT)
-        return 0;
-    int on = 0;
-    GetCtrlVal(panel, control, &on);
-    for (int ctrl : {CHARTTAB_MIN1, CHARTTAB_MAX1, CHARTTAB_MIN2, CHARTTAB_MAX2})
-        SetCtrlAttribute(panel, ctrl, ATTR_DIMMED, on ? 0 : 1);
-    if (!on) {
-        comMgr.settingsInvalid = 0;
-        return 0;
-    }
-    bool bad = false;
-    for (auto [lower, upper] : {std::pair{CHARTTAB_MIN1, CHARTTAB_MAX1}, std::pair{CHARTTAB_MIN2, CHARTTAB_MAX2}}) {
-        const Range r = readRange(panel, lower, upper);
-        if (!(r.upper > r.lower)) {
-            MyMessageBox("Problem", RANGE_TEXT, 0, 0);
-            bad = true;
-        }
-    }
-    comMgr.settingsInvalid = bad ? 1 : 0;
     return 0;
 }
 

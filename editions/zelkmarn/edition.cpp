@@ -6,6 +6,8 @@
 #include "command_table.h"
 #include "device_record.h"
 #include "identify.h"
+#include "charts.h"
+#include "dialogs.h"
 #include "monitor.h"
 
 #include <algorithm>
@@ -46,7 +48,7 @@ const NamedCallback CALLBACKS[] = {
     {"SettingsCB", SettingsCB},
     {"SettingsOkCB", SettingsOkCB},
     {"InputSelect", InputSelect},
-    {"CalPass", CalPass},
+    {"CalPass", core::CalibrationPasswordCB},
     {"CalibrateHigh", CalibrateHigh},
     {"CalibrateLow", CalibrateLow},
     {"CalSave", CalSave},
@@ -61,24 +63,15 @@ Edition make()
     e.registrySubKey = "SOFTWARE\\Korvo\\ZELK Access\\MARN";
     e.defaultPassword = "mivora";
     e.link.commands = MarnCommands;
+    e.inputTypeCommand = "it";
     e.link.startChar = ';';
     e.link.watchdogReload = 20;
     e.link.processComCallback = ProcessComCallback;
     e.link.commLed = CommLed;
+    e.about = CenteredFourLineAbout();
     e.about.notice = "Access software for dual-thermocouple chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-MARN Access";  // texts are Latin-1 bytes
     e.about.version = "1.21";
-    // Four lines and the OK button centred in the band from x = 220 to 480;
-    // the two further texts of the panel hidden.
-    e.about.bandLeft = 220;
-    e.about.bandWidth = 260;
-    e.about.panel = ABOUT;
-    const int lines[6] = {ABOUT_NOTICE, ABOUT_TITLE, ABOUT_FIRMWARE, ABOUT_VERSION, ABOUT_OK, 0};
-    const int tops[6] = {100, 130, 160, 190, 260, -1};
-    std::copy(std::begin(lines), std::end(lines), e.about.lines);
-    std::copy(std::begin(tops), std::end(tops), e.about.tops);
-    e.about.hidden[0] = ABOUT_COPYRIGHT;
-    e.about.hidden[1] = ABOUT_SPARE;
     e.helpFile = "hdq4400_prgmr.hlp";
     e.passwordAccepted = PasswordAccepted;
     e.startSound = "Get Ready.wav";
@@ -112,8 +105,8 @@ Edition make()
     f.RunStartLine = RunStartLine;
     f.PollUnitCleanup = PollUnitCleanup;
     f.NotifyAlaram2 = NotifyAlaram2;
-    f.ScaleChartTemp = ScaleChartTemp;
-    f.ScaleChartHum = ScaleChart2;
+    f.ScaleChartTemp = core::ScaleChartToReadings1;
+    f.ScaleChartHum = core::ScaleChartToReadings2;
     f.ChangeUnitsHum = ChangeUnits2;
     f.UpdateLALQuartz2 = UpdateLALQuartz2;
     f.UpdateHALQuartz2 = UpdateHALQuartz2;

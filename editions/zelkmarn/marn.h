@@ -25,8 +25,6 @@ int QueryUnit(void);
 void startRun(void);
 void PollUnitCleanup(int mode);
 int ProcessComCallback(void);
-void ScaleChartTemp(void);
-void ScaleChart2(void);
 void ChangeUnits2(int unit);
 const char *GetHumidityUnitStr(void);
 void NotifyAlaram2(int high);
@@ -46,17 +44,13 @@ ChannelReply ReadFramedReading(float &degrees);
 // A reading text as whole degrees: strtod, truncated toward zero, taken as a
 // signed 16-bit number.
 float WholeDegrees(double value);
-// The margin around a chart's values for a channel's unit code.
-float ChartMargin(int unit);
 
 // Settings, the thermocouple type and the calibration.
 void copySettingDefaults(void);
 void ApplyOwnSettings(void);
-int ChangeInput(int type);
 int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int SettingsOkCB(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int InputSelect(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
-int CalPass(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 void PasswordAccepted(void);
 int CalibrateHigh(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int CalibrateLow(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

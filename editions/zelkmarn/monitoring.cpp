@@ -29,7 +29,6 @@ namespace marn {
 
 namespace {
 
-constexpr int REPLY_SPAN = 50;      // the ';' and each searched text lie within these bytes
 constexpr int MIN_TEXT = 5;         // characters between ';' and CR of a usable value
 constexpr double QUERY_PAUSE = 0.4; // between the two readings of a single reading
 
@@ -51,24 +50,11 @@ void readout(int control, float value, int unit)
     SetCtrlVal(mainPanel, control, text);
 }
 
-void scale(int chart, const float (&values)[3], int unit, float &min, float &max)
-{
-    const float m = ChartMargin(unit);
-    max = *std::max_element(values, values + 3) + m;
-    min = *std::min_element(values, values + 3) - m;
-    ApplyChartScale(chart, min, max);
-}
-
 } // namespace
 
 float WholeDegrees(double value)
 {
     return static_cast<float>(Low16(value));
-}
-
-float ChartMargin(int unit)
-{
-    return unit == 1 ? 25.0f : 35.0f;
 }
 
 ChannelReply ReadChannelReply(float &degrees)
@@ -202,18 +188,6 @@ int ProcessComCallback(void)
     }
     core::TakeReadings();
     return 0;
-}
-
-void ScaleChartTemp(void)
-{
-    const float values[3] = {::GetTemp(), ::GetLal(), ::GetHal()};
-    scale(PANEL_CHART1, values, comMgr.tempUnit, comMgr.chartMin, comMgr.chartMax);
-}
-
-void ScaleChart2(void)
-{
-    const float values[3] = {::GetHumidity(), ::GetLal2(), ::GetHal2()};
-    scale(PANEL_CHART2, values, comMgr.humUnit, comMgr.chartMin2, comMgr.chartMax2);
 }
 
 void ChangeUnits2(int unit)

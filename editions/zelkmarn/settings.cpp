@@ -30,13 +30,9 @@ int calChannel = 1;
 
 namespace {
 
-constexpr int REPLY_SPAN = 50;     // framed replies are searched within these bytes
 constexpr int WIDE_SPAN = 150;     // "rescaled"
 constexpr double RESTORE_WAIT = 8.0;
 constexpr double COMPLETE_WAIT = 2.0;
-
-constexpr std::array<int, 4> SCALE_CTRLS{SCALETAB_UPPERTOP, SCALETAB_UPPERBOTTOM, SCALETAB_LOWERTOP,
-                                         SCALETAB_LOWERBOTTOM};
 
 // The type read from the selector at the dialog's OK, applied after the units.
 int pendingType = 0;
@@ -51,14 +47,6 @@ int readInt(int panel, int control, int fallback)
 const char *highPointLabel(int type)
 {
     return type == 0 ? "High point (1100F):" : "High point (500F):";
-}
-
-void showStoredScales(int panel)
-{
-    const std::array<int, 4> s{static_cast<int>(comMgr.upperPenTop), static_cast<int>(comMgr.upperPenBottom),
-                               comMgr.lowerPenTop, comMgr.lowerPenBottom};
-    for (size_t i = 0; i < s.size(); ++i)
-        SetCtrlVal(panel, SCALE_CTRLS[i], s[i]);
 }
 
 // One calibration step: refused while the type selector shows a type the
@@ -145,24 +133,7 @@ void ApplyOwnSettings(void)
 {
     if (pendingType == inputType)
         return;
-    if (ChangeInput(pendingType)) {
-        inputType = pendingType;
-        MyMessageBox("Settings", "You must toggle the recorder power for this change to take effect.", 0, 0);
-        char line[64];
-        std::snprintf(line, sizeof line, "Global input type change: %d", inputType);
-        SendStat(HIST_INFO, line, 0, 0);
-    } else {
-        MyMessageBox("Settings", "Could not set new input type.", 0, 0);
-        SendStat(HIST_WARN, "Could not set new input type.", 0, 0);
-    }
-}
-
-int ChangeInput(int type)
-{
-    if (!SendCommand("it", static_cast<float>(type)))
-        return 0;
-    GetMsg();
-    return FindTextInRx("toggle power", REPLY_SPAN) >= 0 ? 1 : 0;
+    ChangeInputType(pendingType, inputType);
 }
 
 int InputSelect(int panel, int control, int event, void *, int, int)
@@ -176,13 +147,6 @@ int InputSelect(int panel, int control, int event, void *, int, int)
         marn::SettingsOkCB(settingsPanel, SETTINGS_OK, EVENT_COMMIT, nullptr, 0, 0);
     else
         SetCtrlVal(panel, control, inputType);
-    return 0;
-}
-
-int CalPass(int, int, int event, void *, int, int)
-{
-    if (event == EVENT_COMMIT)
-        MenuEnablePassword(0, 0, nullptr, 0);
     return 0;
 }
 
@@ -233,7 +197,7 @@ int RescaleReset(int panel, int, int event, void *, int, int)
         busy.finish();
         MyMessageBox("Warning", "Pen rescaling ended or incomplete!", 1, HIST_WARN);
         CheckPenScale();
-        showStoredScales(panel);
+        ShowStoredPenScales(panel);
         return 0;
     }
     DisplayMagicMsg("Restoring defaults...");
@@ -241,7 +205,7 @@ int RescaleReset(int panel, int, int event, void *, int, int)
     CheckPenScale();
     DisplayMagicMsg("Rescaling complete!");
     Delay(COMPLETE_WAIT);
-    showStoredScales(panel);
+    ShowStoredPenScales(panel);
     char line[200];
     std::snprintf(line, sizeof line,
                   "Pen scaling changed: upper pen top at %d, upper pen bottom at %d, lower pen top at %d, lower pen "

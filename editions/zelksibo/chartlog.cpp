@@ -1,10 +1,8 @@
-// The pH program's chart log of a run: the process-signal program's
-// temporary file, whose first 300 bytes are kept for the report header
+// The pH program's chart log of a run: the core's temporary log file
+// (OpenReservedTempLog), whose first 300 bytes are kept for the report header
 // written here only when the user saves the run; the data lines follow. At
 // the end of a run the file is saved into a chosen .log file or discarded.
 #include "sibo.h"
-
-#include "kelt.h"
 
 #include "chartlog.h"
 #include "controls.h"
@@ -85,21 +83,21 @@ std::string moveAside(std::time_t when)
     char stamp[32] = "";
     if (localtime_r(&when, &tm))
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::filesystem::path temp(kelt::TEMP_LOG_FILE);
+    const std::filesystem::path temp(TEMP_LOG_FILE);
     const std::string base = temp.stem().string() + "-" + stamp;
     for (int n = 1; n < 1000; ++n) {
         const std::string name = base + (n > 1 ? "-" + std::to_string(n) : std::string()) + temp.extension().string();
         // A hard link never replaces a file of that name; the temporary name
         // goes only once the readings have the new one. Where the file system
         // has no links, a rename to a name not taken does the same.
-        bool moved = ::link(kelt::TEMP_LOG_FILE, name.c_str()) == 0;
+        bool moved = ::link(TEMP_LOG_FILE, name.c_str()) == 0;
         if (moved) {
-            ::unlink(kelt::TEMP_LOG_FILE);
+            ::unlink(TEMP_LOG_FILE);
         } else if (errno != EEXIST) {
             std::error_code ec;
             if (std::filesystem::exists(name, ec) || ec)
                 continue;
-            moved = files->rename(kelt::TEMP_LOG_FILE, name.c_str()) == 0;
+            moved = files->rename(TEMP_LOG_FILE, name.c_str()) == 0;
             if (!moved)
                 break;
         }
@@ -108,7 +106,7 @@ std::string moveAside(std::time_t when)
             return absolutePath(name);
         }
     }
-    return absolutePath(kelt::TEMP_LOG_FILE);
+    return absolutePath(TEMP_LOG_FILE);
 }
 
 // The readings of the run stay: the file is closed and moved aside.
@@ -192,19 +190,19 @@ void OpenRunTempLog(void)
     // was ended, or a save failed before it could move them) are moved
     // aside, not emptied.
     std::error_code ec;
-    const auto size = std::filesystem::file_size(kelt::TEMP_LOG_FILE, ec);
-    if (!ec && size > static_cast<std::uintmax_t>(kelt::TEMP_LOG_HEADER_BYTES + 3)) {
+    const auto size = std::filesystem::file_size(TEMP_LOG_FILE, ec);
+    if (!ec && size > static_cast<std::uintmax_t>(TEMP_LOG_HEADER_BYTES + 3)) {
         std::time_t when = std::time(nullptr);
         struct stat st{};
-        if (::stat(kelt::TEMP_LOG_FILE, &st) == 0)
+        if (::stat(TEMP_LOG_FILE, &st) == 0)
             when = st.st_mtime;
         const std::string at = moveAside(when);
         SendStat(HIST_WARN, ("The chart data of an earlier run is kept in " + at + ".").c_str(), 0, 0);
     }
     // A write failure names the file it happened in.
     fileName.fill('\0');
-    std::strncpy(fileName.data(), kelt::TEMP_LOG_FILE, fileName.size() - 1);
-    kelt::OpenDataToFile();
+    std::strncpy(fileName.data(), TEMP_LOG_FILE, fileName.size() - 1);
+    OpenReservedTempLog();
 }
 
 void EndChartLog(void)
@@ -243,7 +241,7 @@ void CloseChartLog(void)
     else
         ::ResetDataToFile();
     if (!keepLocalFile)
-        files->remove(kelt::TEMP_LOG_FILE);
+        files->remove(TEMP_LOG_FILE);
     keepLocalFile = false;
     saved = false;
 }
@@ -282,7 +280,7 @@ void SaveChart(void)
     // temporary file goes only once the new name is on the disk too.
     const std::string part = std::string(chosen) + ".part";
     if (status >= 0)
-        status = files->copy(kelt::TEMP_LOG_FILE, part.c_str());
+        status = files->copy(TEMP_LOG_FILE, part.c_str());
     if (status >= 0)
         status = files->sync(part.c_str());
     if (status >= 0)

@@ -2,12 +2,12 @@
 // own functions in place of the core's.
 #include "sibo.h"
 
-#include "marn.h"
-
 #include "alarms.h"
 #include "chartlog.h"
 #include "link_profiles.h"
+#include "charts.h"
 #include "cycle.h"
+#include "dialogs.h"
 #include "device_record.h"
 #include "identify.h"
 #include "monitor.h"
@@ -51,7 +51,7 @@ const RescalePlan FACTORY_RESCALE{
 
 const NamedCallback CALLBACKS[] = {
     {"SettingsCB", SettingsCB},       {"SettingsOkCB", SettingsOkCB},   {"ChartRange", ChartRange},
-    {"ChartRange2", ChartRange2},     {"CalPass", marn::CalPass},             {"ChannelSelect", ChannelSelect},
+    {"ChartRange2", ChartRange2},     {"CalPass", core::CalibrationPasswordCB},             {"ChannelSelect", ChannelSelect},
     {"CalibrateHigh", CalibrateHigh}, {"CalibrateLow", CalibrateLow},   {"CalSave", CalSave},
     {"AddPhOffset", AddPhOffset},     {"OffsetSave", OffsetSave},
 };
@@ -77,9 +77,8 @@ Edition makeSibo()
     e.link = SiboLinkProfile();
     e.link.processComCallback = ::ProcessComCallback;
     e.link.commLed = CommLed;
-    // The thermocouple program's about box with this program's title and
-    // version; the notice line is the panel file's.
-    e.about = marn::MarnEdition().about;
+    // The centred four-line about box; the notice line is the panel file's.
+    e.about = CenteredFourLineAbout();
     e.about.notice = nullptr;
     e.about.title = "TELMARIS\xAE ZELK-SIBO Access";  // texts are Latin-1 bytes
     e.about.version = "1.01";
@@ -128,9 +127,9 @@ Edition makeSibo()
     f.NotifyAlaram = NotifyAlaramPh;
     f.NotifyAlaram2 = notifyTemperatureAlarm;
     f.ScaleChartTemp = ScaleChartPh;
-    // The temperature chart: the thermocouple program's scaling of its
-    // channel 2, from the reading and its setpoints with the unit's margin.
-    f.ScaleChartHum = marn::ScaleChart2;
+    // The temperature chart: from the reading and its setpoints with the
+    // unit's margin.
+    f.ScaleChartHum = core::ScaleChartToReadings2;
     f.ChangeUnitsTemp = noUnit;  // the pH channel has no unit to choose
     f.ChangeUnitsHum = ChangeUnits2;
     f.UpdateLALQuartz = UpdateLALQuartzPh;

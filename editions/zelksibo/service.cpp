@@ -32,7 +32,6 @@ std::uint8_t calFlags = 0;
 
 namespace {
 
-constexpr int REPLY_SPAN = 50;
 constexpr double STORE_PAUSE = 0.5;
 constexpr double OFFSET_PAUSE = 1.0;
 

@@ -45,8 +45,8 @@ std::string RunStartLine(void);
 // rounded to the nearest whole number.
 int WireValue(double value, int factor);
 
-// The chart log of a run, kept in the process-signal program's temporary
-// file (kelt::OpenDataToFile): opened at GO once the receive callback is in
+// The chart log of a run, kept in the core's temporary log
+// file (OpenReservedTempLog): opened at GO once the receive callback is in
 // place, saved or discarded at the end of the run, kept when nobody could
 // answer or the save failed.
 int OpenChartLog(void);

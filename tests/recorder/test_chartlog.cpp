@@ -491,6 +491,44 @@ void countReset()
 }
 } // namespace
 
+TEST_F(ChartLog, TemporaryLogFileLeavesRoomForItsHeaderAndIsDeletedWhenFinished)
+{
+    comMgr.logToFile = 0;
+    tfp = 0;
+    OpenReservedTempLog();
+    EXPECT_FALSE(fs::exists(TEMP_LOG_FILE));
+    EXPECT_EQ(tfp, 0);
+
+    comMgr.logToFile = 1;
+    OpenReservedTempLog();
+    ASSERT_GT(tfp, 0);
+    StreamDataToFile();
+    comMgr.logLines = 5;
+    DeleteTempLog();
+    EXPECT_EQ(tfp, 0);
+    EXPECT_EQ(comMgr.logLines, 0);
+    EXPECT_FALSE(fs::exists(TEMP_LOG_FILE));
+
+    OpenReservedTempLog();
+    CloseFile(tfp);
+    tfp = 0;
+    const std::string bytes = readAll(TEMP_LOG_FILE);
+    EXPECT_EQ(bytes, std::string(301, '\0') + "\r\n");
+
+    // A file that cannot be made is reported.
+    fs::remove(TEMP_LOG_FILE);
+    fs::create_directory(TEMP_LOG_FILE);
+    popups.clear();
+    OpenReservedTempLog();
+    EXPECT_LE(tfp, 0);
+    tfp = 0;
+    auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_NE(shown[0].text.find(". Chart data logging will not be possible."), std::string::npos) << shown[0].text;
+    fs::remove(TEMP_LOG_FILE);
+}
+
 TEST_F(ChartLog, EndOfRunQuestionCallsTheProgramsSaveAndCloseSteps)
 {
     struct Case {

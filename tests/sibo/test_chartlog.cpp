@@ -4,7 +4,6 @@
 #include "sibo_fixture.h"
 
 #include "fileio.h"
-#include "kelt.h"
 #include "pump.h"
 #include "utility.h"
 
@@ -79,13 +78,13 @@ TEST_F(SiboTempLog, LinesAfterAWriteCutShortFollowTheLastWholeLineNeverTheReserv
     ASSERT_GT(tfp, 0);
     StreamDataToFile();
     StreamDataToFile();
-    const auto before = fs::file_size(kelt::TEMP_LOG_FILE);
+    const auto before = fs::file_size(TEMP_LOG_FILE);
     {
         FileSizeLimit limit(static_cast<rlim_t>(before + 10));
         ASSERT_TRUE(limit.ok());
         comMgr.temperature = 6.5f;
         StreamDataToFile();
-        EXPECT_EQ(fs::file_size(kelt::TEMP_LOG_FILE), before + 10);
+        EXPECT_EQ(fs::file_size(TEMP_LOG_FILE), before + 10);
     }
     comMgr.temperature = 7.25f;
     StreamDataToFile();
@@ -93,7 +92,7 @@ TEST_F(SiboTempLog, LinesAfterAWriteCutShortFollowTheLastWholeLineNeverTheReserv
     PumpFor(0.05);  // the write failure's notice
     ResetDataToFile();
 
-    const std::string bytes = readAll(kelt::TEMP_LOG_FILE);
+    const std::string bytes = readAll(TEMP_LOG_FILE);
     ASSERT_GE(bytes.size(), 303u);
     EXPECT_EQ(bytes.substr(0, 300), std::string(300, '\0')) << "the reserve is untouched";
     EXPECT_EQ(bytes.substr(300, 3), std::string("\0\r\n", 3));
@@ -177,7 +176,7 @@ TEST_F(SiboTempLog, ASaveReachesTheDiskBeforeTheTemporaryFileGoes)
         EXPECT_EQ(tfp, 0);
         if (!*c.failing) {
             EXPECT_EQ(lastPopup(), "Save Chart|Chart data saved successfully!");
-            EXPECT_FALSE(fs::exists(kelt::TEMP_LOG_FILE));
+            EXPECT_FALSE(fs::exists(TEMP_LOG_FILE));
         } else {
             EXPECT_EQ(lastPopup().rfind("Error|Status error (-1) when saving chart data!\nThe chart data is kept in ", 0),
                       0u)

@@ -15,7 +15,6 @@
 
 #include "fileio.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -29,7 +28,7 @@ TEST_F(KeltTest, PanelConstantsResolveAndCallbacksRunTheProgramsFunctions)
     EXPECT_EQ(CheckPanelIds("zelkkelt.uir", &missing), 0) << missing;
     const std::pair<const char *, CtrlCallbackPtr> own[] = {
         {"SettingsCB", kelt::SettingsCB},     {"SettingsOkCB", kelt::SettingsOkCB},
-        {"MSP430Cancel", kelt::MSP430Cancel}, {"AutoScaleCheck", kelt::AutoScaleCheck},
+        {"MSP430Cancel", kelt::MSP430Cancel},
         {"ChartRange", kelt::ChartRange},     {"ChartRange2", kelt::ChartRange2},
         {"ProcessRange", kelt::ProcessRange}, {"ProcessRange2", kelt::ProcessRange2},
         {"AvailableCom", kelt::AvailableCom},
@@ -128,42 +127,4 @@ TEST_F(KeltTest, FinishingTheRunLogLeavesTheTemporaryLogFileAlone)
     prepareLogFile(0);
     EXPECT_EQ(tfp, 0);
     EXPECT_EQ(ReadText("localfile.txt"), other);
-}
-
-TEST_F(KeltTest, TemporaryLogFileLeavesRoomForItsHeaderAndIsDeletedWhenFinished)
-{
-    namespace fs = std::filesystem;
-    comMgr.logToFile = 0;
-    tfp = 0;
-    kelt::OpenDataToFile();
-    EXPECT_FALSE(fs::exists(kelt::TEMP_LOG_FILE));
-    EXPECT_EQ(tfp, 0);
-
-    comMgr.logToFile = 1;
-    kelt::OpenDataToFile();
-    ASSERT_GT(tfp, 0);
-    StreamDataToFile();
-    comMgr.logLines = 5;
-    kelt::ResetTempDataToFile();
-    EXPECT_EQ(tfp, 0);
-    EXPECT_EQ(comMgr.logLines, 0);
-    EXPECT_FALSE(fs::exists(kelt::TEMP_LOG_FILE));
-
-    kelt::OpenDataToFile();
-    CloseFile(tfp);
-    tfp = 0;
-    const std::string bytes = ReadText(kelt::TEMP_LOG_FILE);
-    EXPECT_EQ(bytes, std::string(301, '\0') + "\r\n");
-
-    // A file that cannot be made is reported.
-    fs::remove(kelt::TEMP_LOG_FILE);
-    fs::create_directory(kelt::TEMP_LOG_FILE);
-    popups.clear();
-    kelt::OpenDataToFile();
-    EXPECT_LE(tfp, 0);
-    tfp = 0;
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_NE(messages()[0].find("Error: "), std::string::npos);
-    EXPECT_NE(messages()[0].find(". Chart data logging will not be possible."), std::string::npos);
-    fs::remove(kelt::TEMP_LOG_FILE);
 }

@@ -4,6 +4,7 @@
 #include "kelt_fixture.h"
 
 #include "service.h"
+#include "settings.h"
 #include "stripchart.h"
 
 namespace {
@@ -137,12 +138,12 @@ TEST_F(KeltSettings, BadProcessRangeRefusesOkEvenAfterALaterGoodCheck)
 TEST_F(KeltSettings, ZoomOnShowsTheZoomRangesAndLogsAtEveryOk)
 {
     SetCtrlVal(chartTab, CHARTTAB_AUTOSCALE, 1);
-    kelt::AutoScaleCheck(chartTab, CHARTTAB_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
+    ::AutoScaleCheck(chartTab, CHARTTAB_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(comMgr.settingsInvalid, 0);
     SetCtrlVal(chartTab, CHARTTAB_MIN1, 8.0);
     SetCtrlVal(chartTab, CHARTTAB_MAX1, 8.3);
     // 0.3 apart passes the box's check, not the range control's.
-    kelt::AutoScaleCheck(chartTab, CHARTTAB_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
+    ::AutoScaleCheck(chartTab, CHARTTAB_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(comMgr.settingsInvalid, 0);
     kelt::ChartRange(chartTab, CHARTTAB_MAX1, EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(comMgr.settingsInvalid, 1);

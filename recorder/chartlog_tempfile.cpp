@@ -1,10 +1,8 @@
-// The older chart-log design kept in the temporary file "localfile.txt" of
-// the working directory: its first 300 bytes are left for the report header
-// that a program's save step writes over them when the run's log is kept.
-// This program's runs never open it; the pH program's do.
-#include "kelt.h"
-
+// The chart log kept in the temporary file "localfile.txt" of the working
+// directory: its first 300 bytes are left for the report header that a
+// program's save step writes over them when the run's log is kept.
 #include "chartlog.h"
+
 #include "device_record.h"
 #include "dialogs.h"
 #include "fileio.h"
@@ -13,9 +11,7 @@
 
 #include <cstdio>
 
-namespace kelt {
-
-void OpenDataToFile(void)
+void OpenReservedTempLog(void)
 {
     if (!comMgr.logToFile)
         return;
@@ -32,10 +28,8 @@ void OpenDataToFile(void)
     StartChartLogAfter(TEMP_LOG_HEADER_BYTES, "", 1);
 }
 
-void ResetTempDataToFile(void)
+void DeleteTempLog(void)
 {
     ::ResetDataToFile();
     DeleteFile(TEMP_LOG_FILE);
 }
-
-} // namespace kelt
