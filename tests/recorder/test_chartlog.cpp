@@ -512,7 +512,7 @@ TEST_F(ChartLog, TemporaryLogFileLeavesRoomForItsHeaderAndIsDeletedWhenFinished)
     OpenReservedTempLog();
     CloseFile(tfp);
     tfp = 0;
-    const std::string bytes = readAll(TEMP_LOG_FILE);
+    const std::string bytes = ReadText(TEMP_LOG_FILE);
     EXPECT_EQ(bytes, std::string(301, '\0') + "\r\n");
 
     // A file that cannot be made is reported.
