@@ -30,6 +30,7 @@ protected:
         ResetDeviceRecord();
         UseEdition(WiredFoskEdition());
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
+        RegisterPanelIds("cycpanel.uir", CycPanelIds, int(std::size(CycPanelIds)));
         mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         comMgr.state = STATE_MONITORING;
