@@ -402,7 +402,7 @@ int RunProgramCase(const ProgramCase &c, double seconds)
     c.use();
     std::string name = c.program;
     char *argv[] = {name.data(), nullptr};
-    const int rc = RecorderMain(1, argv);
+    const int rc = RecorderMain(CurrentEdition(), 1, argv);
     // The run-time is closed now (and the runner with it).
     if (rc != 0)
         std::printf("error the program ended with %d\n", rc);

@@ -3,5 +3,5 @@
 
 int main(int argc, char *argv[])
 {
-    return LumestartMain(argc, argv);
+    return LumestartMain(LumestartLauncher(), argc, argv);
 }

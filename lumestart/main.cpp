@@ -49,14 +49,25 @@ const std::array<LaunchError, 17> launchErrors = {{
     {-22, "Application requires Windows 32-bit extensions."},
 }};
 
-[[maybe_unused]] const bool callbacksRegistered = [] {
-    RegisterCallback("InstallCB", static_cast<CtrlCallbackPtr>(InstallCB));
-    RegisterCallback("CancelCB", static_cast<CtrlCallbackPtr>(CancelCB));
-    RegisterCallback("MainPanelCB", static_cast<PanelCallbackPtr>(MainPanelCB));
-    return true;
-}();
+const NamedCallback launcherCallbacks[] = {
+    {"InstallCB", InstallCB},
+    {"CancelCB", CancelCB},
+    {"MainPanelCB", nullptr, MainPanelCB},
+};
 
 } // namespace
+
+const Launcher &LumestartLauncher(void)
+{
+    static const Launcher launcher{"lumestart.uir", LumestartIds, launcherCallbacks};
+    return launcher;
+}
+
+void UseLumestart(const Launcher &launcher)
+{
+    RegisterPanelIds(launcher.panelFile, launcher.panelIds.data(), int(launcher.panelIds.size()));
+    RegisterCallbacks(launcher.callbacks);
+}
 
 const char *LaunchErrorReason(int code)
 {
@@ -110,11 +121,16 @@ int MainPanelCB(int, int event, void *, int, int)
     return 0;
 }
 
-int LumestartMain(int, char *argv[])
+int LumestartMain(const Launcher &launcher, int, char *argv[])
 {
+    if (!launcher.panelFile) {
+        std::fputs("no program description: the program cannot start\n", stderr);
+        return 1;
+    }
     if (InitCVIRTEEx(0, argv, 0) == 0)
         return -1;
-    mainPanel = LoadPanel(0, "lumestart.uir", PANEL);
+    UseLumestart(launcher);
+    mainPanel = LoadPanel(0, launcher.panelFile, PANEL);
     if (mainPanel < 0) {
         CloseCVIRTE();
         return -1;

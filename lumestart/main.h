@@ -2,12 +2,31 @@
 // current drive, waits for it and explains a failed start.
 #pragma once
 
+#include "panels.h"
+
+#include <span>
+
 // Handle of the launcher's one panel.
 extern int mainPanel;
 
-// The program: start the run-time, load and show the panel, run the
-// interface until Cancel; 0, or -1 when the run-time or panel is missing.
-int LumestartMain(int argc, char *argv[]);
+// What the launcher's main hands over: its panel file, that file's ids and
+// the callbacks by name.
+struct Launcher {
+    const char *panelFile = nullptr;  // "lumestart.uir"
+    std::span<const PanelIdEntry> panelIds;
+    std::span<const NamedCallback> callbacks;
+};
+// The launcher's own description.
+const Launcher &LumestartLauncher(void);
+// Registers the description's panel ids and callbacks; LumestartMain does it
+// first.
+void UseLumestart(const Launcher &launcher);
+
+// The program: start the run-time, register the description, load and show
+// the panel, run the interface until Cancel; 0, or -1 when the run-time or
+// panel is missing. A description without its panel file refuses to start:
+// a message on stderr, and 1.
+int LumestartMain(const Launcher &launcher, int argc, char *argv[]);
 
 int InstallCB(int panel, int control, int event, void *callbackData, int eventData1,
               int eventData2);

@@ -3,5 +3,5 @@
 
 int main(int argc, char **argv)
 {
-    return LumetraMain(argc, argv);
+    return LumetraMain(LumetraProgram(), argc, argv);
 }

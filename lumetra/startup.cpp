@@ -19,6 +19,7 @@
 #include "unit_controls.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -43,6 +44,24 @@ HistoryWording logWording()
     w.printedText = "Log events printed successfully!";
     return w;
 }
+
+int MainPanelCB(int panel, int event, void *callbackData, int eventData1, int eventData2);
+
+// The configurator's callbacks by name.
+const NamedCallback lumetraCallbacks[] = {
+    {"AppTimer", AppTimer},
+    {"MainPanelCB", nullptr, MainPanelCB},
+    {"RunCB", RunCB},
+    {"ProgramCB", ProgramCB},
+    {"ReadCB", ReadCB},
+    {"IntervalSelect", IntervalSelect},
+    {"FreqSelect", FreqSelect},
+    {"SIDSelect", SIDSelect},
+    {"DIDSelect", DIDSelect},
+    {"SettingsCB", SettingsCB},
+    {"SettingsOkCB", SettingsOkCB},
+    {"AvailableCom", AvailableCom},
+};
 
 Program lumetraProgram()
 {
@@ -79,6 +98,8 @@ Program lumetraProgram()
     p.unitLabels[0] = PANEL_TEMP_UNIT;
     p.unitLabels[1] = PANEL_HUM_UNIT;
     p.quitRoutine = QuitRoutine;
+    p.callbacks = lumetraCallbacks;
+    p.panelIds = LumetraIds;
     return p;
 }
 
@@ -98,29 +119,27 @@ int loadOrZero(int parent, int id)
 
 } // namespace
 
-void UseLumetra(void)
+const Program &LumetraProgram(void)
 {
-    UseProgram(lumetraProgram());
-    LinkSetup(LumetraLinkProfile(), LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
-    RegisterCallback("AppTimer", static_cast<CtrlCallbackPtr>(AppTimer));
-    RegisterCallback("MainPanelCB", static_cast<PanelCallbackPtr>(MainPanelCB));
-    RegisterCallback("RunCB", static_cast<CtrlCallbackPtr>(RunCB));
-    RegisterCallback("ProgramCB", static_cast<CtrlCallbackPtr>(ProgramCB));
-    RegisterCallback("ReadCB", static_cast<CtrlCallbackPtr>(ReadCB));
-    RegisterCallback("IntervalSelect", static_cast<CtrlCallbackPtr>(IntervalSelect));
-    RegisterCallback("FreqSelect", static_cast<CtrlCallbackPtr>(FreqSelect));
-    RegisterCallback("SIDSelect", static_cast<CtrlCallbackPtr>(SIDSelect));
-    RegisterCallback("DIDSelect", static_cast<CtrlCallbackPtr>(DIDSelect));
-    RegisterCallback("SettingsCB", static_cast<CtrlCallbackPtr>(SettingsCB));
-    RegisterCallback("SettingsOkCB", static_cast<CtrlCallbackPtr>(SettingsOkCB));
-    RegisterCallback("AvailableCom", static_cast<CtrlCallbackPtr>(AvailableCom));
+    static const Program lumetra = lumetraProgram();
+    return lumetra;
 }
 
-int LumetraMain(int, char **argv)
+void UseLumetra(const Program &program)
 {
+    UseProgram(program);
+    LinkSetup(LumetraLinkProfile(), LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
+}
+
+int LumetraMain(const Program &program, int, char **argv)
+{
+    if (!program.programName || !program.panelFile) {
+        std::fputs("no program description: the program cannot start\n", stderr);
+        return 1;
+    }
     if (!InitCVIRTEEx(0, argv, 0))
         return -1;
-    UseLumetra();
+    UseLumetra(program);
 
     // Without its main or history panel the program ends at once, with the
     // run-time closed as at any end.

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -81,7 +83,12 @@ const Edition &FoskEdition(void)
 const Edition &CurrentEdition(void)
 {
     const Edition *e = current.load(std::memory_order_acquire);
-    return e ? *e : FoskEdition();
+    if (!e) {
+        // A core path ran before the program handed over its description.
+        std::fputs("no program description\n", stderr);
+        std::abort();
+    }
+    return *e;
 }
 
 void UseEdition(const Edition &edition)
@@ -96,8 +103,3 @@ void UseEdition(const Edition &edition)
     // interface services' of the same name.
     RegisterCallbacks(edition.callbacks);
 }
-
-namespace {
-// Until a main hands over its edition, the services see this program's.
-[[maybe_unused]] const bool programHanded = (handProgram(FoskEdition()), true);
-} // namespace

@@ -35,6 +35,7 @@
 #include "utility.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -58,9 +59,9 @@ bool quitting = false;
 // names none.
 Edition wiredEdition{};
 
-void wireEdition()
+void wireEdition(const Edition &edition)
 {
-    wiredEdition = CurrentEdition();
+    wiredEdition = edition;
     if (!wiredEdition.link.processComCallback)
         wiredEdition.link.processComCallback = ProcessComCallback;
     if (!wiredEdition.link.commLed)
@@ -231,14 +232,18 @@ void RegisterStartupCallbacks(void)
     RegisterCallback("QuartzReadout", static_cast<CtrlCallbackPtr>(QuartzReadout));
 }
 
-int RecorderMain(int, char **argv)
+int RecorderMain(const Edition &edition, int, char **argv)
 {
+    if (!edition.programName || !edition.panelFile) {
+        std::fputs("no program description: the program cannot start\n", stderr);
+        return 1;
+    }
     fileName.fill('\0');
     if (!InitCVIRTEEx(0, argv, 0))
         return -1;
     // Strip charts must be known before the main panel loads.
     RegisterStripChartControl();
-    wireEdition();
+    wireEdition(edition);
     const char *file = CurrentEdition().panelFile;
 
     // Without its main or history panel the program ends at once, with the

@@ -4,8 +4,11 @@
 
 #include "services.h"
 
-// The whole program for the current edition (UseEdition first).
-int RecorderMain(int argc, char **argv);
+struct Edition;
+// The whole program for the edition that the program's main hands over: it
+// makes the edition current (UseEdition) and runs. A description without its
+// program name or panel file refuses to start: a message on stderr, and 1.
+int RecorderMain(const Edition &edition, int argc, char **argv);
 void ShowProgramPanels(void);
 // Reads the program's default settings from the settings dialog's controls
 // into the device record.

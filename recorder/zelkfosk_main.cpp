@@ -4,6 +4,5 @@
 
 int main(int argc, char **argv)
 {
-    UseEdition(FoskEdition());
-    return RecorderMain(argc, argv);
+    return RecorderMain(FoskEdition(), argc, argv);
 }

@@ -5,7 +5,9 @@
 // is $KORVO_UI_DIR when set, else the "ui" folder beside the executable.
 // Every object that a program addresses carries its constant name as its
 // object name; the program's ids header maps the constants to those names
-// (KORVO_PANEL_IDS below). Every function may be called from any thread.
+// (an inline PanelIdEntry table), which the program registers from its
+// start-up (RegisterPanelIds); nothing registers before main. Every function
+// may be called from any thread.
 //
 // A panel's menu bar (a QMenuBar among the panel's children in its file) runs
 // along the top of the panel's window, above the panel: the tops of the
@@ -30,25 +32,7 @@ struct PanelIdEntry {
 };
 
 // Registers the id table of a panel file ("zelkfosk.uir" or "zelkfosk").
-// Returns true, so that a header can register from an inline variable.
 bool RegisterPanelIds(const char *fileName, const PanelIdEntry *table, int count);
-
-// In a panel file's ids header, after the enums:
-//   KORVO_PANEL_IDS(zelkfosk, {PANEL, 0, "PANEL"}, {PANEL_GO, PANEL, "PANEL_GO"})
-// registers the table for "zelkfosk.uir" in every program that includes it.
-#define KORVO_PANEL_IDS(file, ...)                                                   \
-    inline const PanelIdEntry korvo_ids_##file[] = {__VA_ARGS__};                    \
-    inline const bool korvo_ids_registered_##file = RegisterPanelIds(                \
-        #file, korvo_ids_##file, int(sizeof(korvo_ids_##file) / sizeof(PanelIdEntry)))
-
-// A file's panels may be spread over "<file>.ui" and parts "<file>-<part>.ui";
-// the ids of a part are registered from a header of their own with
-//   KORVO_PANEL_IDS_PART(zelkfosk, main, {PANEL, 0, "PANEL"}, ...)
-#define KORVO_PANEL_IDS_PART(file, part, ...)                                        \
-    inline const PanelIdEntry korvo_ids_##file##_##part[] = {__VA_ARGS__};           \
-    inline const bool korvo_ids_registered_##file##_##part = RegisterPanelIds(       \
-        #file, korvo_ids_##file##_##part,                                            \
-        int(sizeof(korvo_ids_##file##_##part) / sizeof(PanelIdEntry)))
 
 // Loads every panel of a file and checks that every constant of its table
 // names an object of the right panel. Returns the number of constants that

@@ -1,6 +1,7 @@
 // The program description, and the services that only read it.
 #include "services.h"
 
+#include "../ui/history_ids.h"
 #include "controls.h"
 #include "panels.h"
 #include "sound.h"
@@ -8,6 +9,15 @@
 namespace {
 // A copy: the caller's description may go.
 Program current;
+
+const NamedCallback serviceCallbacks[] = {
+    {"VersionCB", VersionCB},
+    {"AboutCB", AboutCB},
+    {"OkAbout", OkAbout},
+    {"Cancel", Cancel},
+    {"QuitCB", QuitCB},
+    {"QuartzReadout", QuartzReadout},
+};
 } // namespace
 
 void UseProgram(const Program &program)
@@ -15,12 +25,12 @@ void UseProgram(const Program &program)
     current = program;
     SetHistoryWording(program.historyWording);
     SetHistoryHideHook(AppHideHistory);
-    RegisterCallback("VersionCB", static_cast<CtrlCallbackPtr>(VersionCB));
-    RegisterCallback("AboutCB", static_cast<CtrlCallbackPtr>(AboutCB));
-    RegisterCallback("OkAbout", static_cast<CtrlCallbackPtr>(OkAbout));
-    RegisterCallback("Cancel", static_cast<CtrlCallbackPtr>(Cancel));
-    RegisterCallback("QuitCB", static_cast<CtrlCallbackPtr>(QuitCB));
-    RegisterCallback("QuartzReadout", static_cast<CtrlCallbackPtr>(QuartzReadout));
+    // The recorders and the configurator all load the history panel.
+    RegisterPanelIds("history.uir", HistoryIds, int(std::size(HistoryIds)));
+    RegisterCallbacks(serviceCallbacks);
+    if (program.panelFile && !program.panelIds.empty())
+        RegisterPanelIds(program.panelFile, program.panelIds.data(), int(program.panelIds.size()));
+    RegisterCallbacks(program.callbacks);
 }
 
 const Program &CurrentProgram(void)

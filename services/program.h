@@ -7,6 +7,8 @@
 
 #include "histbuf.h"
 
+#include "panels.h"
+
 #include <span>
 
 // The about box: its texts and where its lines go. Each placed line is
@@ -60,11 +62,16 @@ struct Program {
     float (*humidity)(void) = nullptr;   // the humidity reading
     int unitLabels[2] = {};              // unit texts over the readouts, kept in front
     void (*quitRoutine)(void) = nullptr; // run by the Quit button
+
+    // The program's own callbacks by name and the id table of its panel file,
+    // registered by UseProgram after the services' own.
+    std::span<const NamedCallback> callbacks;
+    std::span<const PanelIdEntry> panelIds;
 };
 
 // Makes (a copy of) the description current: the services read it from now
-// on, the history takes its wording and hide hook, and the services'
-// callbacks are registered by name. The texts and the state it points to
+// on, the history takes its wording and hide hook, the history panel's ids
+// and the services' callbacks are registered, then the program's own. The texts and the state it points to
 // must live as long as the program.
 void UseProgram(const Program &program);
 const Program &CurrentProgram(void);

@@ -18,14 +18,15 @@ enum {
     HISTORY_TIMER = 10, // timer control, does no work
 };
 
-KORVO_PANEL_IDS(history,
-                {HISTORY, 0, "HISTORY"},
-                {HISTORY_LIST, HISTORY, "HISTORY_LIST"},
-                {HISTORY_INFO, HISTORY, "HISTORY_INFO"},
-                {HISTORY_WARN, HISTORY, "HISTORY_WARN"},
-                {HISTORY_ERR, HISTORY, "HISTORY_ERR"},
-                {HISTORY_ERASE, HISTORY, "HISTORY_ERASE"},
-                {HISTORY_FIND, HISTORY, "HISTORY_FIND"},
-                {HISTORY_PRINT, HISTORY, "HISTORY_PRINT"},
-                {HISTORY_HIDE, HISTORY, "HISTORY_HIDE"},
-                {HISTORY_TIMER, HISTORY, "HISTORY_TIMER"});
+// Registered by the program that loads history.uir, from its start-up.
+inline constexpr PanelIdEntry HistoryIds[] = {
+    {HISTORY, 0, "HISTORY"},
+    {HISTORY_LIST, HISTORY, "HISTORY_LIST"},
+    {HISTORY_INFO, HISTORY, "HISTORY_INFO"},
+    {HISTORY_WARN, HISTORY, "HISTORY_WARN"},
+    {HISTORY_ERR, HISTORY, "HISTORY_ERR"},
+    {HISTORY_ERASE, HISTORY, "HISTORY_ERASE"},
+    {HISTORY_FIND, HISTORY, "HISTORY_FIND"},
+    {HISTORY_PRINT, HISTORY, "HISTORY_PRINT"},
+    {HISTORY_HIDE, HISTORY, "HISTORY_HIDE"},
+    {HISTORY_TIMER, HISTORY, "HISTORY_TIMER"}};

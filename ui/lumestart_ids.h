@@ -11,7 +11,8 @@ enum {
     PANEL_CANCEL = 3,   // CancelCB
 };
 
-KORVO_PANEL_IDS(lumestart,
-                {PANEL, 0, "PANEL"},
-                {PANEL_INSTALL, PANEL, "PANEL_INSTALL"},
-                {PANEL_CANCEL, PANEL, "PANEL_CANCEL"});
+// Registered by the program that loads lumestart.uir, from its start-up.
+inline constexpr PanelIdEntry LumestartIds[] = {
+    {PANEL, 0, "PANEL"},
+    {PANEL_INSTALL, PANEL, "PANEL_INSTALL"},
+    {PANEL_CANCEL, PANEL, "PANEL_CANCEL"}};

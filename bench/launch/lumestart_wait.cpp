@@ -66,6 +66,7 @@ int main(int argc, char **argv)
         std::printf("error no display\n");
         return 1;
     }
+    UseLumestart(LumestartLauncher());
     mainPanel = LoadPanel(0, "lumestart.uir", PANEL);
     if (mainPanel <= 0) {
         std::printf("error panel file not found\n");

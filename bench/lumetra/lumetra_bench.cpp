@@ -57,7 +57,7 @@ int popupsSeen = 0;
 
 int trips(int vrRounds, int rdRounds)
 {
-    UseLumetra();
+    UseLumetra(LumetraProgram());
     mainPanel = LoadPanel(0, "lumetra.uir", PANEL);
     if (mainPanel <= 0) {
         std::printf("error panel file not found\n");
@@ -133,7 +133,7 @@ int cpu(double seconds, bool still, char **argv)
         });
     });
     watch.start();
-    const int rc = LumetraMain(1, argv);
+    const int rc = LumetraMain(LumetraProgram(), 1, argv);
     if (rc != 0 || !done || wall <= 0) {
         std::printf("error the configurator did not start and read the unit (rc %d)\n", rc);
         return 1;

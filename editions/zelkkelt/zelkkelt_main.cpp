@@ -4,6 +4,5 @@
 
 int main(int argc, char **argv)
 {
-    UseEdition(kelt::KeltEdition());
-    return RecorderMain(argc, argv);
+    return RecorderMain(kelt::KeltEdition(), argc, argv);
 }

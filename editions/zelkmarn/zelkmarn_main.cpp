@@ -4,6 +4,5 @@
 
 int main(int argc, char **argv)
 {
-    UseEdition(marn::MarnEdition());
-    return RecorderMain(argc, argv);
+    return RecorderMain(marn::MarnEdition(), argc, argv);
 }

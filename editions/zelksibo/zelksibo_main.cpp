@@ -6,7 +6,6 @@
 
 int main(int argc, char **argv)
 {
-    UseEdition(sibo::SiboEdition());
     SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
-    return RecorderMain(argc, argv);
+    return RecorderMain(sibo::SiboEdition(), argc, argv);
 }

@@ -63,6 +63,7 @@ protected:
 
     static void loadPanel()
     {
+        RegisterPanelIds("history.uir", HistoryIds, int(std::size(HistoryIds)));
         historyHandle = LoadPanel(0, "history.uir", HISTORY);
         ASSERT_GT(historyHandle, 0) << "history.uir did not load";
     }

@@ -304,6 +304,7 @@ TEST(HistPanelIds, EveryConstantResolves)
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
     }
     std::string missing;
+    RegisterPanelIds("history.uir", HistoryIds, int(std::size(HistoryIds)));
     EXPECT_EQ(CheckPanelIds("history.uir", &missing), 0) << missing;
 }
 

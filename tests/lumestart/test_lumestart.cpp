@@ -22,6 +22,7 @@ protected:
         DriveRootTest::SetUp();
         std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui";
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
+        UseLumestart(LumestartLauncher());  // as LumestartMain does
         mainPanel = LoadPanel(0, "lumestart.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         DisplayPanel(mainPanel);
@@ -174,4 +175,15 @@ TEST(LaunchErrorReason, CodesOutsideTheTableAreUnknown)
     EXPECT_STREQ(LaunchErrorReason(-22), "Application requires Windows 32-bit extensions.");
     for (int code : {-5, -8, -10, -14, -18, -23, -30, -111, 1})
         EXPECT_STREQ(LaunchErrorReason(code), "Unknown system error.") << code;
+}
+
+// Without its description the launcher does not start: a message on stderr
+// and 1, before the run-time or the panel.
+TEST(LumestartStart, RefusesWithoutItsDescription)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char name[] = "lumestart";
+    char *argv[] = {name, nullptr};
+    EXPECT_EXIT(std::_Exit(LumestartMain(Launcher{}, 1, argv)), ::testing::ExitedWithCode(1),
+                "no program description: the program cannot start");
 }

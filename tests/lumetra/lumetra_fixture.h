@@ -43,7 +43,7 @@ protected:
     {
         setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
         ResetDeviceRecord();
-        UseLumetra();
+        UseLumetra(LumetraProgram());
         comMgr.comPort = COM;
         histRecord.start();
         mainPanel = LoadPanel(0, "lumetra.uir", PANEL);

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         ResetDeviceRecord();
-        UseLumetra();
+        UseLumetra(LumetraProgram());
         comMgr.comPort = 1;
         comMgr.showHistory = 1;
         comMgr.sound = 1;
@@ -138,6 +138,17 @@ TEST_F(LumetraTest, SplashGivesWayToTheProgramPanelsOnTheEleventhTick)
     GetPanelAttribute(historyHandle, ATTR_VISIBLE, &visible);
     EXPECT_EQ(visible, 0);  // showHistory 0: hidden, the start still logged
     EXPECT_EQ(popups.count(), 0u);
+}
+
+// Without its description the configurator does not start: a message on
+// stderr and 1, before the run-time or any panel.
+TEST(LumetraStart, RefusesWithoutItsDescription)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char name[] = "lumetra";
+    char *argv[] = {name, nullptr};
+    EXPECT_EXIT(std::_Exit(LumetraMain(Program{}, 1, argv)), ::testing::ExitedWithCode(1),
+                "no program description: the program cannot start");
 }
 
 } // namespace

@@ -203,7 +203,7 @@ protected:
         script.arm();
         char name[] = "zelkfosk";
         char *argv[] = {name, nullptr};
-        int rc = RecorderMain(1, argv);
+        int rc = RecorderMain(CurrentEdition(), 1, argv);
         EXPECT_EQ(script.failure(), "");
         return rc;
     }

@@ -122,6 +122,7 @@ protected:
 
     void loadPanel()
     {
+        RegisterPanelIds("cycpanel.uir", CycPanelIds, int(std::size(CycPanelIds)));
         mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
     }

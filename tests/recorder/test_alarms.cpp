@@ -16,6 +16,8 @@ protected:
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
         RegisterStripChartControl();
         ResetRecorderState();
+        UseEdition(FoskEdition());
+        RegisterPanelIds("cycpanel.uir", CycPanelIds, int(std::size(CycPanelIds)));
         mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         SetHistObserver([this](int kind, const std::string &line) { hist.emplace_back(kind, line); });

@@ -81,6 +81,7 @@ using Charts = ChartPanelTest;
 TEST_F(Charts, TestPanelResolvesEveryConstant)
 {
     std::string missing;
+    RegisterPanelIds("chartpanel.uir", ChartPanelIds, int(std::size(ChartPanelIds)));
     EXPECT_EQ(CheckPanelIds("chartpanel.uir", &missing), 0) << missing;
 }
 
@@ -370,6 +371,7 @@ TEST_F(Charts, ReadoutEventsBringTheUnitTextsToTheFront)
 
 TEST_F(Charts, ChartTimeRingSetsThePageTextByIndex)
 {
+    RegisterPanelIds("chartpanel.uir", ChartPanelIds, int(std::size(ChartPanelIds)));
     int page = LoadPanel(0, "chartpanel.uir", CHARTPAGE);
     ASSERT_GT(page, 0);
     chartTimeTextCtrl = CHARTPAGE_TOTAL;

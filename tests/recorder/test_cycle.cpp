@@ -31,6 +31,7 @@ protected:
         ResetRecorderState();
         UseEdition(WiredFoskEdition());
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
+        RegisterPanelIds("cycpanel.uir", CycPanelIds, int(std::size(CycPanelIds)));
         mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         comMgr.state = STATE_MONITORING;

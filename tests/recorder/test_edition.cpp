@@ -5,6 +5,7 @@
 #include "program_state.h"
 
 #include "../../ui/recorder_main_ids.h"
+#include "data/cycpanel_ids.h"
 #include "alarms.h"
 #include "chartlog.h"
 #include "controls.h"
@@ -155,6 +156,7 @@ TEST_F(EditionEntries, NotConnectedLookTakesTheProgramsLabelAndKeepsTheKey)
 {
     setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/tests/recorder/data").c_str(), 1);
     RegisterStripChartControl();
+    RegisterPanelIds("cycpanel.uir", CycPanelIds, int(std::size(CycPanelIds)));
     mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);
     ASSERT_GT(mainPanel, 0);
     auto label = [] {

@@ -11,10 +11,6 @@
 TEST(EditionProgram, UseEditionHandsTheServicesTheRecordersDescription)
 {
     ResetRecorderState();
-    // Before any main has chosen: the temperature/humidity program's.
-    EXPECT_STREQ(CurrentProgram().panelFile, "zelkfosk.uir");
-    EXPECT_EQ(CurrentProgram().banner.format, nullptr);
-
     static Edition e = FoskEdition();
     e.programName = "zelksibo";
     e.panelFile = "zelksibo.uir";

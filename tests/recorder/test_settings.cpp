@@ -72,6 +72,7 @@ protected:
     // values copied into the device record as main does.
     void loadPanels()
     {
+        RegisterPanelIds("chartpanel.uir", ChartPanelIds, int(std::size(ChartPanelIds)));
         mainPanel = LoadPanel(0, "chartpanel.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         magicmsg__ = LoadPanel(mainPanel, "chartpanel.uir", MAGICMSG);

@@ -40,11 +40,11 @@ TEST_F(FrameTest, MissingMainOrHistoryPanelEndsStartAtOnce)
 
     // Without the part that holds the main panel.
     fs::rename("ui/zelkfosk-main.ui", "main.ui.away");
-    EXPECT_EQ(RecorderMain(1, argv), -1);
+    EXPECT_EQ(RecorderMain(FoskEdition(), 1, argv), -1);
     fs::rename("main.ui.away", "ui/zelkfosk-main.ui");
     // With a history panel file that does not load.
     WriteText("ui/history.ui", "<ui version=\"4.0\"><widget class=");
-    EXPECT_EQ(RecorderMain(1, argv), -1);
+    EXPECT_EQ(RecorderMain(FoskEdition(), 1, argv), -1);
 
     EXPECT_EQ(popups.count(), 0u);
     EXPECT_EQ(countLines(HIST_STAT, "Program started!"), 0);

@@ -19,6 +19,7 @@ TEST(PanelFiles, EveryConstantResolves)
     std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/tests/runtime/data";
     setenv("KORVO_UI_DIR", dir.c_str(), 1);
     std::string missing;
+    RegisterPanelIds("testpanel.uir", TestPanelIds, int(std::size(TestPanelIds)));
     EXPECT_EQ(CheckPanelIds("testpanel.uir", &missing), 0) << missing;
 
     // A constant without its object is found out.
@@ -43,6 +44,7 @@ TEST(PanelFiles, LoadFailuresGiveNegativeResults)
                                    "/tests/runtime/data/testpanel.ui",
                                dir / "testpanel.ui");
     setenv("KORVO_UI_DIR", dir.c_str(), 1);
+    RegisterPanelIds("testpanel.uir", TestPanelIds, int(std::size(TestPanelIds)));
     static const PanelIdEntry one[] = {{1, 0, "PANEL"}};
     RegisterPanelIds("broken.uir", one, 1);
     RegisterPanelIds("absent.uir", one, 1);

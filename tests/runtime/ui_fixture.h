@@ -77,6 +77,7 @@ protected:
         RegisterCallback("PanelCB", PanelCB);
         RegisterCallback("MenuCB", MenuCB);
         rec().clear();
+        RegisterPanelIds("testpanel.uir", TestPanelIds, int(std::size(TestPanelIds)));
         panel = LoadPanel(0, "testpanel.uir", PANEL);
         ASSERT_GT(panel, 0);
     }

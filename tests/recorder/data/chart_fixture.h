@@ -10,6 +10,7 @@
 #include "charts.h"
 #include "controls.h"
 #include "device_record.h"
+#include "edition.h"
 #include "histbuf.h"
 #include "identify.h"
 #include "panels.h"
@@ -33,10 +34,12 @@ protected:
         std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/tests/recorder/data";
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
         RegisterStripChartControl();
+        UseEdition(FoskEdition());
         RegisterCallback("PrintChart", PrintChart);
         RegisterCallback("QuartzReadout", QuartzReadout);
         RegisterCallback("ChartTime", ChartTime);
         ResetRecorderState();
+        RegisterPanelIds("chartpanel.uir", ChartPanelIds, int(std::size(ChartPanelIds)));
         mainPanel = LoadPanel(0, "chartpanel.uir", PANEL);
         ASSERT_GT(mainPanel, 0);
         DisplayPanel(mainPanel);

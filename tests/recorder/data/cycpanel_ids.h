@@ -6,7 +6,8 @@
 
 #include "../../../ui/recorder_main_ids.h"
 
-KORVO_PANEL_IDS(cycpanel,
+// Registered by the fixtures that load cycpanel.uir.
+inline constexpr PanelIdEntry CycPanelIds[] = {
     {PANEL, 0, "PANEL"}, {PANEL_GO, PANEL, "PANEL_GO"},
     {PANEL_CHART1, PANEL, "PANEL_CHART1"}, {PANEL_CHART2, PANEL, "PANEL_CHART2"},
     {PANEL_TEMP, PANEL, "PANEL_TEMP"}, {PANEL_HUM, PANEL, "PANEL_HUM"},
@@ -14,4 +15,4 @@ KORVO_PANEL_IDS(cycpanel,
     {PANEL_ALM_TH, PANEL, "PANEL_ALM_TH"}, {PANEL_ALM_TL, PANEL, "PANEL_ALM_TL"},
     {PANEL_ALM_HH, PANEL, "PANEL_ALM_HH"}, {PANEL_ALM_HL, PANEL, "PANEL_ALM_HL"},
     {PANEL_SP_TL, PANEL, "PANEL_SP_TL"}, {PANEL_SP_TH, PANEL, "PANEL_SP_TH"},
-    {PANEL_SP_HL, PANEL, "PANEL_SP_HL"}, {PANEL_SP_HH, PANEL, "PANEL_SP_HH"});
+    {PANEL_SP_HL, PANEL, "PANEL_SP_HL"}, {PANEL_SP_HH, PANEL, "PANEL_SP_HH"}};

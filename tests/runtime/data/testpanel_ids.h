@@ -16,7 +16,8 @@ enum { TABGEN_SOUND = 2 };
 enum { TABCHART_MIN = 2 };
 enum { MENUBAR_FILE = 2, MENUBAR_FILE_ABOUT, MENUBAR_FILE_HELP };
 
-KORVO_PANEL_IDS(testpanel,
+// Registered by the fixtures that load testpanel.uir.
+inline constexpr PanelIdEntry TestPanelIds[] = {
     {PANEL, 0, "PANEL"}, {CHILD, 0, "CHILD"}, {POPUP, 0, "POPUP"},
     {PANEL_GO, PANEL, "PANEL_GO"}, {PANEL_NUM, PANEL, "PANEL_NUM"},
     {PANEL_INT, PANEL, "PANEL_INT"}, {PANEL_STR, PANEL, "PANEL_STR"},
@@ -31,4 +32,4 @@ KORVO_PANEL_IDS(testpanel,
     {MENUBAR_FILE_ABOUT, MENUBAR, "MENUBAR_FILE_ABOUT"},
     {MENUBAR_FILE_HELP, MENUBAR, "MENUBAR_FILE_HELP"},
     {CHILD_TEXT, CHILD, "CHILD_TEXT"},
-    {POPUP_OK, POPUP, "POPUP_OK"}, {POPUP_PASS, POPUP, "POPUP_PASS"});
+    {POPUP_OK, POPUP, "POPUP_OK"}, {POPUP_PASS, POPUP, "POPUP_PASS"}};
