@@ -28,6 +28,9 @@ std::vector<std::string> handshakeLines()
 // The memory download processes the pending events before each block read.
 TEST_F(SiboTest, MemoryDownloadLetsPostedCallsRunDuringTheDump)
 {
+    DisplayPanel(mainPanel);  // the wait message shows over it
+    magicmsg__ = LoadPanel(mainPanel, "zelksibo.uir", MAGICMSG);
+    ASSERT_GT(magicmsg__, 0);
     loadSettings();
     std::string dump;
     for (int i = 0; i < 10; ++i)
@@ -37,6 +40,10 @@ TEST_F(SiboTest, MemoryDownloadLetsPostedCallsRunDuringTheDump)
     EXPECT_EQ(d.file.size(), 1200u);
     ASSERT_TRUE(d.ran);
     EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
+    EXPECT_EQ(d.waitTexts, LIVE_DOWNLOAD_WAIT_TEXTS);
+    EXPECT_EQ(d.beeps, 0);
+    DiscardPanel(magicmsg__);
+    magicmsg__ = 0;
 }
 
 TEST_F(SiboTest, HandshakeReadsTheMapWithItsPacingAndTheOffset)
