@@ -4,6 +4,15 @@
 #include "registry.h"
 #include "services.h"
 #include "settings.h"
+#include "sound.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +158,82 @@ TEST(LumetraStart, RefusesWithoutItsDescription)
     char *argv[] = {name, nullptr};
     EXPECT_EXIT(std::_Exit(LumetraMain(Program{}, 1, argv)), ::testing::ExitedWithCode(1),
                 "no program description: the program cannot start");
+}
+
+} // namespace
+
+namespace {
+
+// The whole program, run once in a process of its own (its start-up state
+// lives for one run): LumetraStartSound starts this test in a child with the
+// SOUND value to store and the file for the sounds played. The program quits
+// through its own quit path once the splash is up.
+TEST(LumetraStartSoundChild, DISABLED_RunsTheProgramOnce)
+{
+    const char *sound = std::getenv("KORVO_CHILD_SOUND");
+    const char *out = std::getenv("KORVO_CHILD_SOUNDS_FILE");
+    ASSERT_TRUE(sound && out);
+    setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
+    for (auto [name, v] : {std::pair{"COM", 7u}, {"HIST", 0u}, {"SOUND", unsigned(std::atoi(sound))}})
+        ASSERT_EQ(RegWriteULong(REGKEY_HKLM, LUMETRA_KEY, name, v, 0), 0);
+    ClearSoundCallLog();
+    bool splashSeen = false;
+    const double start = Timer();
+    auto *t = new QTimer(QCoreApplication::instance());
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, t, [&, t] {
+        splashSeen = splashSeen || intro > 0;
+        if (splashSeen || Timer() - start > 10.0) {
+            t->deleteLater();
+            t->stop();
+            QuitRoutine();
+        }
+    });
+    t->start();
+    char name[] = "lumetra";
+    char *argv[] = {name, nullptr};
+    EXPECT_EQ(LumetraMain(1, argv), 0);
+    EXPECT_TRUE(splashSeen);
+    std::ofstream f(out);
+    for (const std::string &c : SoundCallLog())
+        f << c << "\n";
+}
+
+// The splash plays "Get Ready.wav" (a name looked up in the working
+// directory) when the SOUND setting is on, and nothing when it is off.
+TEST(LumetraStartSound, SplashPlaysGetReadyOnlyWithSoundOn)
+{
+    struct Case {
+        const char *sound;
+        std::vector<std::string> played;
+    } cases[] = {
+        {"1", {"wave:Get Ready.wav"}},
+        {"0", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("SOUND ") + c.sound);
+        const std::string file = (std::filesystem::current_path() / "sounds.txt").string();
+        std::filesystem::remove(file);
+        setenv("KORVO_CHILD_SOUND", c.sound, 1);
+        setenv("KORVO_CHILD_SOUNDS_FILE", file.c_str(), 1);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl("/proc/self/exe", "test_lumetra", "--gtest_also_run_disabled_tests",
+                  "--gtest_filter=LumetraStartSoundChild.DISABLED_RunsTheProgramOnce", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::ifstream in(file);
+        std::vector<std::string> played;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("wave:", 0) == 0)
+                played.push_back(line);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(played, c.played);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // real panels against the simulated recorder.
 #include "service_fixture.h"
 #include "file_text.h"
+#include "wait_texts.h"
 
 #include "fileio.h"
 #include "memory.h"
@@ -98,54 +99,6 @@ const std::string CONFIRM_ERASE = "confirm:Memory Erase:Device memory content wi
 
 // ---- Download -------------------------------------------------------------------
 
-TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
-{
-    std::string dump;
-    for (int i = 0; i < 650; ++i)
-        dump += static_cast<char>('A' + i % 26);
-    const std::string blocks = dump + std::string(250, '\0');  // 300 + 300 + 50 and zeros
-    struct Case {
-        const char *name;
-        std::string dump;
-        std::string file;
-    } cases[] = {
-        {"650 bytes at once", dump, blocks},
-        {"nothing: an empty file", "", ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        unit().setDumpText(c.dump);
-        spit(dumpFile, std::string(2000, 'o'));  // the old content goes
-        sim.clearReceived();
-        clearWaitTexts();
-        popups.clear();
-        clearHist();
-        popups.push(VAL_EXISTING_FILE_SELECTED, dumpFile.string());
-        popups.push(1);
-        const int beeps = BeepCount();
-        const double t0 = unitsim::steadySeconds();
-
-        press(Download);
-
-        EXPECT_EQ(sim.commands(), std::vector<std::string>{"md"});
-        EXPECT_GE(arrivalOf("md") - t0, 0.99);  // the 1.0 s pause first
-        EXPECT_EQ(ReadText(dumpFile), c.file);
-        ASSERT_EQ(popups.count(), 2u);
-        const PopupRequest f = popups.seen()[0];
-        EXPECT_EQ(f.kind, "file");
-        EXPECT_EQ(f.title, "Save Memory Dump");
-        EXPECT_EQ(f.defaultName, ".txt");
-        EXPECT_TRUE(f.save);
-        EXPECT_TRUE(f.restrictExtension);
-        EXPECT_TRUE(f.allowCancel);
-        EXPECT_EQ(popupTexts()[1], CONFIRM_DOWNLOAD);
-        EXPECT_EQ(waitShown(), "Memory download complete!");
-        EXPECT_FALSE(waitVisible());
-        EXPECT_EQ(BeepCount(), beeps + 1);
-        EXPECT_TRUE(histLines().empty());
-    }
-}
-
 // The download of the three other recorder programs: it processes the
 // pending events before each block read.
 const Edition &LiveDownloadEdition()
@@ -158,6 +111,80 @@ const Edition &LiveDownloadEdition()
         return t;
     }();
     return e;
+}
+
+
+// Each read that brings data adds the whole 300-byte receive buffer; the
+// wait message goes through its three texts; zelkfosk beeps at the end, the
+// other programs do not.
+TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
+{
+    std::string dump;
+    for (int i = 0; i < 650; ++i)
+        dump += static_cast<char>('A' + i % 26);
+    const std::string blocks = dump + std::string(250, '\0');  // 300 + 300 + 50 and zeros
+    const std::vector<std::string> foskTexts = {"Reading memory...", "Download in progress...Please wait.",
+                                                "Memory download complete!"};
+    const std::vector<std::string> liveTexts = {"Reading memory...", "Downloading recorder memory...",
+                                                "Memory download complete!"};
+    struct Case {
+        const char *name;
+        const Edition &edition;
+        std::string dump;
+        std::string file;
+        const std::vector<std::string> &waitTexts;
+        int beeps;
+        double took;  // from "md" to the end
+    } cases[] = {
+        // The last 50 bytes wait out their read's second, one silent read
+        // ends the dump, then the completion shows for 1.0 s.
+        {"zelkfosk, 650 bytes at once", WiredFoskEdition(), dump, blocks, foskTexts, 1, 3.0},
+        {"zelkfosk, nothing: an empty file", WiredFoskEdition(), "", "", foskTexts, 1, 2.0},
+        {"the other programs, 650 bytes at once", LiveDownloadEdition(), dump, blocks, liveTexts, 0, 3.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UseEdition(c.edition);
+        unit().setDumpText(c.dump);
+        spit(dumpFile, std::string(2000, 'o'));  // the old content goes
+        sim.clearReceived();
+        clearWaitTexts();
+        popups.clear();
+        clearHist();
+        popups.push(VAL_EXISTING_FILE_SELECTED, dumpFile.string());
+        popups.push(1);
+        const int beeps = BeepCount();
+        const double t0 = unitsim::steadySeconds();
+        std::vector<std::string> shown;
+        {
+            const WaitTextLog log;
+            ASSERT_TRUE(log.watching());
+            press(Download);
+            shown = log.texts();
+        }
+        const double returned = unitsim::steadySeconds();
+
+        EXPECT_EQ(sim.commands(), std::vector<std::string>{"md"});
+        EXPECT_GE(arrivalOf("md") - t0, 0.99);  // the 1.0 s pause first
+        EXPECT_GE(returned - arrivalOf("md"), c.took - 0.05);
+        EXPECT_LT(returned - arrivalOf("md"), c.took + 0.6);
+        EXPECT_EQ(ReadText(dumpFile), c.file);
+        ASSERT_EQ(popups.count(), 2u);
+        const PopupRequest f = popups.seen()[0];
+        EXPECT_EQ(f.kind, "file");
+        EXPECT_EQ(f.title, "Save Memory Dump");
+        EXPECT_EQ(f.defaultName, ".txt");
+        EXPECT_TRUE(f.save);
+        EXPECT_TRUE(f.restrictExtension);
+        EXPECT_TRUE(f.allowCancel);
+        EXPECT_EQ(popupTexts()[1], CONFIRM_DOWNLOAD);
+        EXPECT_EQ(shown, c.waitTexts);
+        EXPECT_EQ(waitShown(), "Memory download complete!");
+        EXPECT_FALSE(waitVisible());
+        EXPECT_EQ(BeepCount() - beeps, c.beeps);
+        EXPECT_TRUE(histLines().empty());
+    }
+    UseEdition(WiredFoskEdition());
 }
 
 // Through a whole download (its pauses, the dump's reads and the last silent

@@ -25,9 +25,28 @@ std::vector<std::string> handshakeLines()
     return lines;
 }
 
+// Arrival time of each complete command line (its carriage return).
+std::vector<std::pair<std::string, double>> timedLines(const std::vector<unitsim::RxByte> &bytes)
+{
+    std::vector<std::pair<std::string, double>> out;
+    std::string line;
+    for (const unitsim::RxByte &b : bytes) {
+        if (b.byte == '\r') {
+            out.emplace_back(line, b.time);
+            line.clear();
+        } else {
+            line += static_cast<char>(b.byte);
+        }
+    }
+    return out;
+}
+
 // The memory download processes the pending events before each block read.
 TEST_F(SiboTest, MemoryDownloadLetsPostedCallsRunDuringTheDump)
 {
+    DisplayPanel(mainPanel);  // the wait message shows over it
+    magicmsg__ = LoadPanel(mainPanel, "zelksibo.uir", MAGICMSG);
+    ASSERT_GT(magicmsg__, 0);
     loadSettings();
     std::string dump;
     for (int i = 0; i < 10; ++i)
@@ -37,6 +56,10 @@ TEST_F(SiboTest, MemoryDownloadLetsPostedCallsRunDuringTheDump)
     EXPECT_EQ(d.file.size(), 1200u);
     ASSERT_TRUE(d.ran);
     EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
+    EXPECT_EQ(d.waitTexts, LIVE_DOWNLOAD_WAIT_TEXTS);
+    EXPECT_EQ(d.beeps, 0);
+    DiscardPanel(magicmsg__);
+    magicmsg__ = 0;
 }
 
 TEST_F(SiboTest, HandshakeReadsTheMapWithItsPacingAndTheOffset)
@@ -45,9 +68,22 @@ TEST_F(SiboTest, HandshakeReadsTheMapWithItsPacingAndTheOffset)
     const double t0 = unitsim::steadySeconds();
     ASSERT_EQ(FindUnit(), 1);
     const double took = unitsim::steadySeconds() - t0;
-    EXPECT_EQ(wire(), handshakeLines());
+    const auto lines = timedLines(sim.received());
+    const std::vector<std::string> expected = handshakeLines();
+    EXPECT_EQ(wire(), expected);
     EXPECT_GE(took, 8.8) << "0.4 s before each of the 22 memory requests";
     EXPECT_LT(took, 10.5);
+    // One 0.4 s pause before each "ma" and each "mo", none before the pen
+    // scales and the offset: each gap between arrivals is the pause (if any)
+    // and the previous reply, never a second pause.
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const double gap = lines[i].second - lines[i - 1].second;
+        const std::string &l = lines[i].first;
+        const double pause = l == "ps" || l == "ofc" ? 0.0 : 0.4;
+        EXPECT_GE(gap, pause) << "before " << l << " (line " << i << ")";
+        EXPECT_LT(gap, pause + 0.3) << "one pause only, before " << l << " (line " << i << ")";
+    }
 
     EXPECT_EQ(comMgr.humUnit, 1);
     EXPECT_FLOAT_EQ(comMgr.hal, 8.00f);

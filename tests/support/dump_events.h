@@ -9,6 +9,7 @@
 #include "pump.h"
 #include "recorders.h"
 #include "unitsim.h"
+#include "wait_texts.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,12 +17,20 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct DumpWithACall {
     std::string file;             // the dump file as the download left it
     bool ran = false;             // the posted call ran
     std::uintmax_t sizeSeen = 0;  // the file's size when it ran
+    std::vector<std::string> waitTexts;  // the wait message's texts, in order
+    int beeps = 0;                // beeps during the download
 };
+
+// What the wait message of these programs' download shows, in order, and
+// they do not beep at the end.
+inline const std::vector<std::string> LIVE_DOWNLOAD_WAIT_TEXTS = {
+    "Reading memory...", "Downloading recorder memory...", "Memory download complete!"};
 
 // Downloads `dump` (ten lines or so, sent a line each 0.05 s) from the
 // service page `page` into a new file at `path`; a call is posted to the
@@ -43,10 +52,18 @@ inline DumpWithACall DownloadWithACallPostedAtMd(unitsim::SimUnit &sim, PopupScr
                 seen->ran = true;
             });
     });
-    Download(page, 0, EVENT_COMMIT, nullptr, 0, 0);
+    std::vector<std::string> waitTexts;
+    const int beeps = BeepCount();
+    {
+        const WaitTextLog log;
+        Download(page, 0, EVENT_COMMIT, nullptr, 0, 0);
+        waitTexts = log.texts();
+    }
     poster.join();
     PumpUntil([&] { return seen->ran; }, 2.0);
     std::ifstream in(path, std::ios::binary);
     seen->file.assign(std::istreambuf_iterator<char>(in), {});
+    seen->waitTexts = waitTexts;
+    seen->beeps = BeepCount() - beeps;
     return *seen;
 }

@@ -377,6 +377,7 @@ TEST_F(KeltWire, RunAlternatesReadingsAndRepeatsARequestWithoutAUsableReply)
 // The memory download processes the pending events before each block read.
 TEST_F(KeltWire, MemoryDownloadLetsPostedCallsRunDuringTheDump)
 {
+    DisplayPanel(mainPanel);  // the wait message shows over it
     std::string dump;
     for (int i = 0; i < 10; ++i)
         dump += "record " + std::to_string(i) + std::string(90, '.') + "\r\n";  // four blocks
@@ -385,6 +386,8 @@ TEST_F(KeltWire, MemoryDownloadLetsPostedCallsRunDuringTheDump)
     EXPECT_EQ(d.file.size(), 1200u);
     ASSERT_TRUE(d.ran);
     EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
+    EXPECT_EQ(d.waitTexts, LIVE_DOWNLOAD_WAIT_TEXTS);
+    EXPECT_EQ(d.beeps, 0);
 }
 
 TEST_F(KeltWire, ServiceExchangesUseTheProgramsCommands)
@@ -418,6 +421,8 @@ TEST_F(KeltWire, ServiceExchangesUseTheProgramsCommands)
     EXPECT_NE(std::find(wire.begin(), wire.end(), "mi"), wire.end());
     std::ifstream dump("dump.txt", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(dump)), {});
+    // 650 bytes in one go: two full blocks and a third of 50 bytes and 250 zeros.
+    EXPECT_EQ(bytes, std::string(650, 'd') + std::string(250, '\0'));
     EXPECT_EQ(bytes.size() % 300, 0u);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'd'), 650);
     noStatusRequests();

@@ -204,6 +204,8 @@ TEST_F(MarnProgram, MemoryDownloadLetsPostedCallsRunDuringTheDump)
     EXPECT_EQ(d.file.size(), 1200u);
     ASSERT_TRUE(d.ran);
     EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
+    EXPECT_EQ(d.waitTexts, LIVE_DOWNLOAD_WAIT_TEXTS);
+    EXPECT_EQ(d.beeps, 0);
 }
 
 TEST_F(MarnProgram, FactoryPenResetSendsOnlyItsCommandAndReadsTheScalesBack)
