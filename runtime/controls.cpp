@@ -399,8 +399,7 @@ public:
             int code = keyCode(k->key(), k->modifiers(), k->text());
             if ((code & VAL_VKEY_MASK) == VAL_ENTER_VKEY) {
                 // Enter commits an edit even when the value stayed the same.
-                Lock l(modelMutex());
-                if (Ctrl *c = findCtrl(panel, ctrl))
+                if (auto c = lockCtrl(panel, ctrl))
                     c->enterPending = true;
             }
             if (code && !bypassKeys)
@@ -446,8 +445,7 @@ void commitAfterEdit(int panel, int ctrl)
 {
     bool fire = false;
     {
-        Lock l(modelMutex());
-        Ctrl *c = findCtrl(panel, ctrl);
+        auto c = lockCtrl(panel, ctrl);
         if (!c)
             return;
         bool changed = c->kind == Kind::String ? c->sval != c->committedS : c->dval != c->committed;
@@ -467,8 +465,7 @@ template <typename Store>
 void userChanged(int panel, int ctrl, Store store)
 {
     {
-        Lock l(modelMutex());
-        Ctrl *c = findCtrl(panel, ctrl);
+        auto c = lockCtrl(panel, ctrl);
         if (!c)
             return;
         store(*c);
@@ -498,8 +495,7 @@ void connectSignals(Ctrl &c, int panel)
                 return;
             bool check = false;
             {
-                Lock l(modelMutex());
-                Ctrl *cc = findCtrl(panel, id);
+                auto cc = lockCtrl(panel, id);
                 if (!cc)
                     return;
                 check = cc->kind == Kind::Check;
@@ -711,8 +707,7 @@ Ctrl &registerControl(Panel &p, int id, const std::string &name, QWidget *w)
 
 void applyValue(int panel, int ctrl)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, ctrl);
+    auto c = lockCtrl(panel, ctrl);
     if (!c || !c->w)
         return;
     QWidget *w = c->w;
@@ -776,8 +771,7 @@ void applyValue(int panel, int ctrl)
 
 void applyItems(int panel, int ctrl)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, ctrl);
+    auto c = lockCtrl(panel, ctrl);
     if (!c)
         return;
     c->itemsPosted = false;
@@ -848,8 +842,7 @@ void applyShortcut(Ctrl &c, int panel)
 
 void applyAttribute(int panel, int ctrl, int attr)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, ctrl);
+    auto c = lockCtrl(panel, ctrl);
     if (!c || !c->w)
         return;
     QWidget *w = c->w;
@@ -955,8 +948,7 @@ int fireCtrl(int panel, int ctrl, int event, int d1, int d2)
     CtrlCallbackPtr cb = nullptr;
     void *data = nullptr;
     {
-        Lock l(modelMutex());
-        Ctrl *c = findCtrl(panel, ctrl);
+        auto c = lockCtrl(panel, ctrl);
         if (!c)
             return 0;
         if (!c->cb && !c->cbName.empty())
@@ -1088,8 +1080,7 @@ int SetCtrlVal(int panel, int control, ...)
 {
     va_list ap;
     va_start(ap, control);
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     if (!c) {
         va_end(ap);
         return missingCtrl(panel);
@@ -1112,7 +1103,7 @@ int SetCtrlVal(int panel, int control, ...)
         c->committed = c->dval;
         c->committedS = c->sval;
     }
-    l.unlock();
+    c.lock.unlock();
     onInterface([panel, control] { applyValue(panel, control); });
     return 0;
 }
@@ -1121,8 +1112,7 @@ int GetCtrlVal(int panel, int control, void *value)
 {
     if (!value)
         return UIE_INVALID_VALUE;
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     if (!c)
         return missingCtrl(panel);
     if ((c->kind == Kind::Ring || c->kind == Kind::List) && c->index < 0)
@@ -1135,8 +1125,7 @@ int GetCtrlValString(int panel, int control, char *buffer, size_t size)
 {
     if (!buffer || size == 0)
         return UIE_INVALID_VALUE;
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     if (!c)
         return UIE_INVALID_CONTROL;
     if (c->type != VAL_STRING)
@@ -1153,8 +1142,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, ...)
 {
     va_list ap;
     va_start(ap, attribute);
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     if (!c) {
         va_end(ap);
         return missingCtrl(panel);
@@ -1235,7 +1223,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, ...)
         return rc;
     if ((attribute == ATTR_ENABLED || attribute == ATTR_INTERVAL) && c->kind != Kind::Timer)
         return UIE_WRONG_CONTROL_TYPE;
-    l.unlock();
+    c.lock.unlock();
     onInterface([panel, control, attribute] { applyAttribute(panel, control, attribute); });
     return 0;
 }
@@ -1244,8 +1232,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, void *value)
 {
     if (!value)
         return UIE_INVALID_VALUE;
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     if (!c)
         return missingCtrl(panel);
     auto setInt = [&](int v) { *static_cast<int *>(value) = v; };
@@ -1293,8 +1280,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, void *value)
 
 int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr fn, void *callbackData)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     if (!c)
         return UIE_INVALID_CONTROL;
     c->cb = fn;
@@ -1306,26 +1292,17 @@ int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr fn, void *callba
 // ---------------------------------------------------------------- lists
 
 namespace {
-Ctrl *listCtrl(int panel, int control, int *rc)
-{
-    Ctrl *c = findCtrl(panel, control);
-    *rc = 0;
-    if (!c)
-        *rc = missingCtrl(panel);
-    else if (c->kind != Kind::Ring && c->kind != Kind::List)
-        *rc = UIE_WRONG_CONTROL_TYPE;
-    return *rc ? nullptr : c;
-}
-
 // Runs fn(Ctrl &) on a ring or list box under the model lock and returns its
 // result, or the error for a control that is missing or of another kind.
 template <typename Fn>
 int withList(int panel, int control, Fn &&fn)
 {
-    Lock l(modelMutex());
-    int rc;
-    Ctrl *c = listCtrl(panel, control, &rc);
-    return c ? fn(*c) : rc;
+    auto c = lockCtrl(panel, control);
+    if (!c)
+        return missingCtrl(panel);
+    if (c->kind != Kind::Ring && c->kind != Kind::List)
+        return UIE_WRONG_CONTROL_TYPE;
+    return fn(*c);
 }
 
 // The same for one item: fn(Ctrl &, const Item &), or UIE_INDEX_OUT_OF_RANGE
@@ -1503,13 +1480,12 @@ int GetIndexFromValue(int panel, int control, int *index, ...)
 int SetActiveCtrl(int panel, int control)
 {
     {
-        Lock l(modelMutex());
-        if (!findCtrl(panel, control))
+        auto c = lockCtrl(panel, control);
+        if (!c)
             return UIE_INVALID_CONTROL;
     }
     onInterface([panel, control] {
-        Lock l(modelMutex());
-        if (Ctrl *c = findCtrl(panel, control); c && c->w)
+        if (auto c = lockCtrl(panel, control); c && c->w)
             c->w->setFocus(Qt::OtherFocusReason);
     });
     return 0;
@@ -1535,21 +1511,19 @@ int GetActiveCtrl(int panel)
 
 int CenterCtrl(int panel, int control, int top, int left, int height, int width)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     if (!c)
         return UIE_INVALID_CONTROL;
     c->left = left + (width - c->width) / 2;
     c->top = top + (height - c->height) / 2;
-    l.unlock();
+    c.lock.unlock();
     onInterface([panel, control] { applyAttribute(panel, control, ATTR_TOP); });
     return 0;
 }
 
 int GetCtrlBoundingRect(int panel, int control, int *top, int *left, int *height, int *width)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     if (!c)
         return UIE_INVALID_CONTROL;
     if (top) *top = c->top;
@@ -1654,24 +1628,23 @@ int SimulateUserEvent(int panel, int control, int event, int eventData1, int eve
 {
     int result = 0;
     RunOnInterfaceThread([&] {
-        Lock l(modelMutex());
+        auto c = lockCtrl(panel, control);
         if (!findPanel(panel)) {
             result = UIE_INVALID_PANEL;
             return;
         }
         if (control == 0) {
-            l.unlock();
+            c.lock.unlock();
             result = event == EVENT_CLOSE ? handleUserClose(panel) : firePanel(panel, event, eventData1, eventData2);
             return;
         }
-        Ctrl *c = findCtrl(panel, control);
         if (!c) {
             result = UIE_INVALID_CONTROL;
             return;
         }
         QPointer<QWidget> w = c->w;
         Kind kind = c->kind;
-        l.unlock();
+        c.lock.unlock();
         if (event == EVENT_TIMER_TICK && kind == Kind::Timer && w) {
             // Through the timer's own guard: a tick inside a tick is dropped.
             static_cast<KorvoTimer *>(w.data())->fire();
@@ -1708,8 +1681,7 @@ int GetTimerDroppedTicks(int panel, int control)
 {
     int result = UIE_INVALID_CONTROL;
     RunOnInterfaceThread([&] {
-        Lock l(modelMutex());
-        Ctrl *c = findCtrl(panel, control);
+        auto c = lockCtrl(panel, control);
         if (c && c->w)
             if (auto *t = qobject_cast<KorvoTimer *>(c->w.data()))
                 result = t->droppedTicks();

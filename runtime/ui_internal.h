@@ -146,6 +146,25 @@ MenuBar *findMenuBar(int handle);
 std::map<int, std::unique_ptr<Panel>> &panelTable();
 int newHandle();
 
+// A control found under the model mutex. The mutex stays held for as long as
+// the reference lives, or until lock.unlock(); the control is not touched
+// after that. False when the panel or the control is not there.
+struct CtrlRef {
+    Lock lock;
+    Ctrl *ctrl = nullptr;
+    explicit operator bool() const { return ctrl != nullptr; }
+    Ctrl *operator->() const { return ctrl; }
+    Ctrl &operator*() const { return *ctrl; }
+};
+
+// Takes the model mutex, then looks the control up.
+inline CtrlRef lockCtrl(int panel, int ctrl)
+{
+    CtrlRef ref{Lock(modelMutex())};
+    ref.ctrl = findCtrl(panel, ctrl);
+    return ref;
+}
+
 // Runs a widget update on the interface thread: at once there, posted from
 // any other thread.
 void onInterface(std::function<void()> f);
