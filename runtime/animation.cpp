@@ -75,7 +75,7 @@ int AnimateCtrl_ConvertFromPictRing(int panel, int pictureRing)
     {
         auto c = lockCtrl(panel, pictureRing);
         if (!c)
-            return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+            return missingCtrl(panel);
         if (c->kind != Kind::PictRing)
             return UIE_WRONG_CONTROL_TYPE;
         animations()[{panel, pictureRing}];

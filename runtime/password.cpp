@@ -14,7 +14,7 @@ int PasswordCtrl_ConvertFromString(int panel, int stringControl)
     {
         auto c = lockCtrl(panel, stringControl);
         if (!c)
-            return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+            return missingCtrl(panel);
         if (c->kind != Kind::String)
             return UIE_WRONG_CONTROL_TYPE;
         c->password = true;
