@@ -27,8 +27,7 @@ std::map<std::pair<int, int>, Animation> &animations()
 
 void advance(int panel, int ctrl)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, ctrl);
+    auto c = lockCtrl(panel, ctrl);
     auto it = animations().find({panel, ctrl});
     if (!c || !c->w || it == animations().end()) {
         if (it != animations().end() && it->second.timer)
@@ -54,9 +53,8 @@ void advance(int panel, int ctrl)
 // Brings the timer in line with the settings (interface thread).
 void sync(int panel, int ctrl)
 {
-    Lock l(modelMutex());
+    auto c = lockCtrl(panel, ctrl);
     auto it = animations().find({panel, ctrl});
-    Ctrl *c = findCtrl(panel, ctrl);
     if (it == animations().end() || !c || !c->w)
         return;
     Animation &a = it->second;
@@ -75,10 +73,9 @@ void sync(int panel, int ctrl)
 int AnimateCtrl_ConvertFromPictRing(int panel, int pictureRing)
 {
     {
-        Lock l(modelMutex());
-        Ctrl *c = findCtrl(panel, pictureRing);
+        auto c = lockCtrl(panel, pictureRing);
         if (!c)
-            return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+            return missingCtrl(panel);
         if (c->kind != Kind::PictRing)
             return UIE_WRONG_CONTROL_TYPE;
         animations()[{panel, pictureRing}];
@@ -91,9 +88,9 @@ int AnimateCtrl_SetAttribute(int panel, int animation, int attribute, ...)
 {
     va_list ap;
     va_start(ap, attribute);
-    Lock l(modelMutex());
+    auto c = lockCtrl(panel, animation);
     auto it = animations().find({panel, animation});
-    if (it == animations().end() || !findCtrl(panel, animation)) {
+    if (it == animations().end() || !c) {
         va_end(ap);
         return UIE_INVALID_CONTROL;
     }
@@ -112,7 +109,6 @@ int AnimateCtrl_SetAttribute(int panel, int animation, int attribute, ...)
     case ATTR_ANIMATE_REPEAT: a.repeat = va_arg(ap, int) != 0; break;
     case ATTR_ANIMATE_FRAME: {
         int f = va_arg(ap, int);
-        Ctrl *c = findCtrl(panel, animation);
         c->ival = f;
         c->dval = f;
         break;
@@ -120,7 +116,7 @@ int AnimateCtrl_SetAttribute(int panel, int animation, int attribute, ...)
     default: rc = UIE_INVALID_ATTRIBUTE;
     }
     va_end(ap);
-    l.unlock();
+    c.lock.unlock();
     if (rc == 0)
         onInterface([panel, animation, attribute] {
             if (attribute == ATTR_ANIMATE_FRAME)
@@ -134,9 +130,8 @@ int AnimateCtrl_GetAttribute(int panel, int animation, int attribute, void *valu
 {
     if (!value)
         return UIE_INVALID_VALUE;
-    Lock l(modelMutex());
+    auto c = lockCtrl(panel, animation);
     auto it = animations().find({panel, animation});
-    Ctrl *c = findCtrl(panel, animation);
     if (it == animations().end() || !c)
         return UIE_INVALID_CONTROL;
     switch (attribute) {

@@ -12,17 +12,15 @@ using namespace korvo_ui;
 int PasswordCtrl_ConvertFromString(int panel, int stringControl)
 {
     {
-        Lock l(modelMutex());
-        Ctrl *c = findCtrl(panel, stringControl);
+        auto c = lockCtrl(panel, stringControl);
         if (!c)
-            return findPanel(panel) ? UIE_INVALID_CONTROL : UIE_INVALID_PANEL;
+            return missingCtrl(panel);
         if (c->kind != Kind::String)
             return UIE_WRONG_CONTROL_TYPE;
         c->password = true;
     }
     onInterface([panel, stringControl] {
-        Lock l(modelMutex());
-        if (Ctrl *c = findCtrl(panel, stringControl); c && c->w)
+        if (auto c = lockCtrl(panel, stringControl); c && c->w)
             static_cast<QLineEdit *>(c->w.data())->setEchoMode(QLineEdit::Password);
     });
     return stringControl;
@@ -31,8 +29,7 @@ int PasswordCtrl_ConvertFromString(int panel, int stringControl)
 namespace {
 bool isPassword(int panel, int ctrl)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, ctrl);
+    auto c = lockCtrl(panel, ctrl);
     return c && c->password;
 }
 } // namespace

@@ -1,5 +1,5 @@
-// Internal model of the panel layer, shared by panels.cpp, controls.cpp,
-// printing.cpp, password.cpp and animation.cpp. Not for the programs.
+// Internal model of the panel layer, shared by panels.cpp, the ctrl_*.cpp
+// files, printing.cpp, password.cpp and animation.cpp. Not for the programs.
 //
 // Every panel and control has a model under one mutex: values, list items and
 // attributes. A call on the interface thread changes the model and the widget
@@ -10,6 +10,7 @@
 #include "uiconst.h"
 
 #include <QAction>
+#include <QColor>
 #include <QFont>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,12 +19,15 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <cstdarg>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class QListWidgetItem;
 
 namespace korvo_ui {
 
@@ -33,6 +37,8 @@ QString fromCp1252(const char *s);
 std::string toCp1252(const QString &s);
 // "__" access-key marker to Qt's "&" ("&" itself doubled).
 QString labelToQt(const std::string &label);
+// Qt's "&" access-key marker back to "__" ("&&" to "&").
+std::string labelFromQt(const QString &text);
 // Splits the ESC "fg" RRGGBB colour marker off a list label: returns the
 // text to show and sets colour (-1 when there is no marker).
 QString stripColourMarker(const std::string &label, int *colour);
@@ -151,6 +157,25 @@ MenuBar *findMenuBar(int handle);
 std::map<int, std::unique_ptr<Panel>> &panelTable();
 int newHandle();
 
+// A control found under the model mutex. The mutex stays held for as long as
+// the reference lives, or until lock.unlock(); the control is not touched
+// after that. False when the panel or the control is not there.
+struct CtrlRef {
+    Lock lock;
+    Ctrl *ctrl = nullptr;
+    explicit operator bool() const { return ctrl != nullptr; }
+    Ctrl *operator->() const { return ctrl; }
+    Ctrl &operator*() const { return *ctrl; }
+};
+
+// Takes the model mutex, then looks the control up.
+inline CtrlRef lockCtrl(int panel, int ctrl)
+{
+    CtrlRef ref{Lock(modelMutex())};
+    ref.ctrl = findCtrl(panel, ctrl);
+    return ref;
+}
+
 // Runs a widget update on the interface thread: at once there, posted from
 // any other thread.
 void onInterface(std::function<void()> f);
@@ -172,6 +197,49 @@ int firePanel(int panel, int event, int d1, int d2);
 CtrlCallbackPtr lookupCtrlCallback(const std::string &name);
 PanelCallbackPtr lookupPanelCallback(const std::string &name);
 MenuCallbackPtr lookupMenuCallback(const std::string &name);
+
+// The helpers below are shared by the ctrl_*.cpp files.
+// Data types of a value.
+inline bool isIntType(int t)
+{
+    return t == VAL_CHAR || t == VAL_SHORT_INTEGER || t == VAL_INTEGER || t == VAL_UNSIGNED_INTEGER;
+}
+inline bool isRealType(int t)
+{
+    return t == VAL_FLOAT || t == VAL_DOUBLE;
+}
+// A colour of ours (0xRRGGBB) as Qt's.
+inline QColor colourOf(int rgb)
+{
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// The control that a widget or one of its children belongs to (and its panel
+// in *panel), 0 for none.
+int ctrlOf(QObject *o, int *panel);
+// A line of a list box, in the colour of the label's marker.
+QListWidgetItem *makeListItem(const std::string &label);
+// Interface thread: set while a simulated key press whose callback already
+// ran goes on to the control; the result of the commit callback of the last
+// click.
+extern bool bypassKeys;
+extern int clickResult;
+
+// The model of the values and items (lock held).
+// The error for a control that is not there: its panel may be missing too.
+int missingCtrl(int panel);
+// Copies the selected item's value into the control's value.
+void takeItemValue(Ctrl &c);
+// Holds a value set by the program within the control's range and length.
+void coerce(Ctrl &c);
+// Reads a value argument of the control's data type into an item.
+void readArg(int type, va_list ap, Item &it);
+bool sameValue(int type, const Item &a, const Item &b);
+// Writes a value of the data type to the program's variable.
+void writeValue(int type, int i, double d, const std::string &s, void *out);
+// The items of a ring or list box to its widget: at once on the interface
+// thread, else posted once.
+void postItems(int panel, Ctrl &c);
 
 // Key code of ours for a Qt key event, 0 for none.
 int keyCode(int qtKey, Qt::KeyboardModifiers mods, const QString &text);
