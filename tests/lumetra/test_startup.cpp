@@ -192,7 +192,7 @@ TEST(LumetraStartSoundChild, DISABLED_RunsTheProgramOnce)
     t->start();
     char name[] = "lumetra";
     char *argv[] = {name, nullptr};
-    EXPECT_EQ(LumetraMain(1, argv), 0);
+    EXPECT_EQ(LumetraMain(LumetraProgram(), 1, argv), 0);
     EXPECT_TRUE(splashSeen);
     std::ofstream f(out);
     for (const std::string &c : SoundCallLog())
