@@ -18,6 +18,8 @@ for tool in xdotool ${E2E_WINDOW_MANAGER:+openbox wmctrl}; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 BIN=$(cd "${1:?usage: $0 <bin dir>}" && pwd)
+# The folder of the scripts, for the ones they source after the cd below.
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/${E2E_PROGRAM:-zelkfosk}-e2e-XXXXXX")
 export XDG_CONFIG_HOME="$WORK/config"
 mkdir -p "$XDG_CONFIG_HOME/korvo"

@@ -8,21 +8,7 @@
 # with 0. A second run without the set-up program shows the error popup.
 E2E_PROGRAM=lumestart
 . "$(dirname "$0")/e2e_helpers.sh"
-export KORVO_DRIVE_ROOT="$WORK/drive"
-mkdir -p "$KORVO_DRIVE_ROOT/lumetra"
-TITLE="LUMETRA Setup"
-# A stand-in still waiting at exit is let go.
-e2e_cleanup() { touch "$KORVO_DRIVE_ROOT/lumetra/release" 2>/dev/null; }
-
-# The stand-in notes each start, runs until "release" appears, and ends.
-SETUP="$KORVO_DRIVE_ROOT/lumetra/setup.exe"
-cat > "$SETUP" <<SH
-#!/bin/sh
-echo started >> "$KORVO_DRIVE_ROOT/lumetra/starts"
-while [ ! -e "$KORVO_DRIVE_ROOT/lumetra/release" ]; do sleep 0.1; done
-echo ended >> "$KORVO_DRIVE_ROOT/lumetra/starts"
-SH
-chmod +x "$SETUP"
+. "$E2E_DIR/e2e_lumestart_standin.sh"
 
 "$BIN/lumestart" > app.out 2>&1 &
 APP_PID=$!

@@ -8,19 +8,7 @@
 E2E_PROGRAM=lumestart
 E2E_WINDOW_MANAGER=${E2E_WINDOW_MANAGER:-openbox}
 . "$(dirname "$0")/e2e_helpers.sh"
-export KORVO_DRIVE_ROOT="$WORK/drive"
-mkdir -p "$KORVO_DRIVE_ROOT/lumetra"
-TITLE="LUMETRA Setup"
-e2e_cleanup() { touch "$KORVO_DRIVE_ROOT/lumetra/release" 2>/dev/null; }
-
-SETUP="$KORVO_DRIVE_ROOT/lumetra/setup.exe"
-cat > "$SETUP" <<SH
-#!/bin/sh
-echo started >> "$KORVO_DRIVE_ROOT/lumetra/starts"
-while [ ! -e "$KORVO_DRIVE_ROOT/lumetra/release" ]; do sleep 0.1; done
-echo ended >> "$KORVO_DRIVE_ROOT/lumetra/starts"
-SH
-chmod +x "$SETUP"
+. "$E2E_DIR/e2e_lumestart_standin.sh"
 
 close_window() { wmctrl -F -c "$TITLE" || fail "wmctrl could not close \"$TITLE\""; }
 # A launcher that did not quit is ended before the next start.

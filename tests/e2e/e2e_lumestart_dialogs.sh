@@ -10,18 +10,7 @@
 # seconds; Install again gives it again; then the close box or Cancel.
 E2E_PROGRAM=lumestart
 . "$(dirname "$0")/e2e_helpers.sh"
-export KORVO_DRIVE_ROOT="$WORK/drive"
-mkdir -p "$KORVO_DRIVE_ROOT/lumetra"
-TITLE="LUMETRA Setup"
-e2e_cleanup() { touch "$KORVO_DRIVE_ROOT/lumetra/release" 2>/dev/null; }
-SETUP="$KORVO_DRIVE_ROOT/lumetra/setup.exe"
-cat > "$SETUP" <<SH
-#!/bin/sh
-echo started >> "$KORVO_DRIVE_ROOT/lumetra/starts"
-while [ ! -e "$KORVO_DRIVE_ROOT/lumetra/release" ]; do sleep 0.1; done
-echo ended >> "$KORVO_DRIVE_ROOT/lumetra/starts"
-SH
-chmod +x "$SETUP"
+. "$E2E_DIR/e2e_lumestart_standin.sh"
 starts() { grep -c started "$KORVO_DRIVE_ROOT/lumetra/starts" 2>/dev/null || echo 0; }
 
 "$BIN/lumestart" > app.out 2>&1 &
