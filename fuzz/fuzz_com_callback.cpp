@@ -10,6 +10,7 @@
 // Input: byte 0 picks the request state (2 temperature, 3 humidity,
 // 4 status) and which alarms are armed; the rest is the line.
 #include "comms.h"
+#include "edition.h"
 #include "cycle.h"
 #include "device_record.h"
 #include "reference.h"
@@ -31,6 +32,9 @@ using fuzzcheck::find;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    // The temperature/humidity program, as its main would hand it over.
+    static const bool ready = (UseEdition(FoskEdition()), true);
+    (void)ready;
     if (size < 1)
         return 0;
     const int request = 2 + data[0] % 3;

@@ -8,6 +8,7 @@
 // bytes are the "ma" reply; the rest is the "mo" reply. Each reply lies in a
 // 300-byte buffer with zero bytes behind it, as the framed reader leaves it.
 #include "comms.h"
+#include "edition.h"
 #include "identify.h"
 #include "reference.h"
 
@@ -78,6 +79,9 @@ void value(const std::array<char, MSG_RX_SIZE> &rx, int &asInt)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    // The temperature/humidity program, as its main would hand it over.
+    static const bool ready = (UseEdition(FoskEdition()), true);
+    (void)ready;
     if (size < 3)
         return 0;
     const int address = static_cast<std::int16_t>(data[0] | (data[1] << 8));

@@ -3,6 +3,7 @@
 // heap block of just the reply's bytes, so that a read past the bytes named
 // is seen. Whether a field is a number is decided by reference.h.
 #include "comms.h"
+#include "edition.h"
 #include "identify.h"
 #include "reference.h"
 
@@ -84,6 +85,9 @@ void parse(const char *rx, int len)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    // The temperature/humidity program, as its main would hand it over.
+    static const bool ready = (UseEdition(FoskEdition()), true);
+    (void)ready;
     std::array<char, MSG_RX_SIZE> rx{};
     if (size)
         std::memcpy(rx.data(), data, std::min<std::size_t>(size, rx.size()));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -30,6 +31,7 @@ TEST(LumetraPanels, EveryControlTheCodeUsesResolves)
 {
     const std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui";
     setenv("KORVO_UI_DIR", dir.c_str(), 1);
+    RegisterPanelIds("lumetra.uir", LumetraIds, int(std::size(LumetraIds)));
     const int panels[] = {PANEL, SPLASH, SETTINGS, ABOUT};
     std::map<int, int> h;
     for (int panel : panels)

@@ -119,6 +119,7 @@ namespace {
 TEST(LumetraPanels, EveryConstantNamesAnObjectOfItsPanel)
 {
     setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
+    RegisterPanelIds("lumetra.uir", LumetraIds, int(std::size(LumetraIds)));
     std::string missing;
     EXPECT_EQ(CheckPanelIds("lumetra.uir", &missing), 0) << missing;
 }

@@ -12,14 +12,14 @@ TEST(EditionProgram, UseEditionHandsTheServicesTheRecordersDescription)
 {
     ResetRecorderState();
     static Edition e = FoskEdition();
-    e.programName = "zelksibo";
-    e.panelFile = "zelksibo.uir";
+    e.programName = "testprogram";
+    e.panelFile = "testprogram.uir";
     e.banner.format = "TELMARIS\xAE ZELK Access  _Version %s  -  ";
     e.banner.width = 850;
     UseEdition(e);
     const Program &p = CurrentProgram();
-    EXPECT_STREQ(p.programName, "zelksibo");
-    EXPECT_STREQ(p.panelFile, "zelksibo.uir");
+    EXPECT_STREQ(p.programName, "testprogram");
+    EXPECT_STREQ(p.panelFile, "testprogram.uir");
     EXPECT_EQ(p.banner.width, 850);
     EXPECT_EQ(p.banner.restart, 750);
     EXPECT_STREQ(p.about.title, e.about.title);
