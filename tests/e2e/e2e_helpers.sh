@@ -272,6 +272,18 @@ write_settings() {
     } > "$XDG_CONFIG_HOME/korvo/system.reg"
 }
 
+# Writes the configurator's settings store: its three values, on COM $COM,
+# with the event log hidden and no sound, so it starts without its
+# "defaults" warning.
+write_lumetra_settings() {
+    {
+        printf 'Windows Registry Editor Version 5.00\n\n'
+        printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvo\\LUMETRA]\n'
+        printf '"COM"=dword:%08x\n' "$COM"
+        printf '%s\n' '"HIST"=dword:00000000' '"SOUND"=dword:00000000'
+    } > "$XDG_CONFIG_HOME/korvo/system.reg"
+}
+
 # Plugs the recorder in: the unitsim command on COM $COM with the arguments
 # given, its trace in sim.log; waits until it has its line.
 plug_in_recorder() {

@@ -12,16 +12,7 @@ E2E_PROGRAM=lumetra
 
 MAIN="LUMETRA Configurator - \[Transmitter\]"
 
-# The three values, so the program starts without its "defaults" warning,
-# on COM3, with the event log hidden.
-cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<'REG'
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\SOFTWARE\Korvo\LUMETRA]
-"COM"=dword:00000003
-"HIST"=dword:00000000
-"SOUND"=dword:00000000
-REG
+write_lumetra_settings
 
 # A transmitter that reports an interval of 2: a live reading every 2 s.
 plug_in_recorder --unit transmitter --sid 21 --did 5 --chn 187 --itx 2 \

@@ -14,14 +14,7 @@ E2E_PROGRAM=lumetra
 . "$(dirname "$0")/e2e_helpers.sh"
 
 MAIN="LUMETRA Configurator - [Transmitter]"
-cat > "$XDG_CONFIG_HOME/korvo/system.reg" <<'REG'
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\SOFTWARE\Korvo\LUMETRA]
-"COM"=dword:00000003
-"HIST"=dword:00000000
-"SOUND"=dword:00000000
-REG
+write_lumetra_settings
 
 plug_in_recorder --unit transmitter --sid 21 --did 5 --chn 187 --itx 2 \
     --temp 72.5 --hum 41 --restart 1
