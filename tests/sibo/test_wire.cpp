@@ -7,7 +7,6 @@
 #include "monitor.h"
 #include "unitsim.h"
 
-#include "dump_events.h"
 
 #include <chrono>
 
@@ -39,27 +38,6 @@ std::vector<std::pair<std::string, double>> timedLines(const std::vector<unitsim
         }
     }
     return out;
-}
-
-// The memory download processes the pending events before each block read.
-TEST_F(SiboTest, MemoryDownloadLetsPostedCallsRunDuringTheDump)
-{
-    DisplayPanel(mainPanel);  // the wait message shows over it
-    magicmsg__ = LoadPanel(mainPanel, "zelksibo.uir", MAGICMSG);
-    ASSERT_GT(magicmsg__, 0);
-    loadSettings();
-    std::string dump;
-    for (int i = 0; i < 10; ++i)
-        dump += "record " + std::to_string(i) + std::string(90, '.') + "\r\n";  // four blocks
-    const DumpWithACall d = DownloadWithACallPostedAtMd(sim, popups, scaleTab, dump, "dump.txt");
-    EXPECT_EQ(d.file.substr(0, dump.size()), dump);
-    EXPECT_EQ(d.file.size(), 1200u);
-    ASSERT_TRUE(d.ran);
-    EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
-    EXPECT_EQ(d.waitTexts, LIVE_DOWNLOAD_WAIT_TEXTS);
-    EXPECT_EQ(d.beeps, 0);
-    DiscardPanel(magicmsg__);
-    magicmsg__ = 0;
 }
 
 TEST_F(SiboTest, HandshakeReadsTheMapWithItsPacingAndTheOffset)

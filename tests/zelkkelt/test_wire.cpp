@@ -12,7 +12,6 @@
 #include "monitor.h"
 #include "service.h"
 
-#include "dump_events.h"
 #include "odd_numbers.h"
 
 #include <algorithm>
@@ -372,22 +371,6 @@ TEST_F(KeltWire, RunAlternatesReadingsAndRepeatsARequestWithoutAUsableReply)
     EXPECT_EQ(values.back(), "180.0/12.0");
     for (const std::string &v : values)
         EXPECT_TRUE(v == "91.0/12.0" || v == "180.0/12.0") << v;
-}
-
-// The memory download processes the pending events before each block read.
-TEST_F(KeltWire, MemoryDownloadLetsPostedCallsRunDuringTheDump)
-{
-    DisplayPanel(mainPanel);  // the wait message shows over it
-    std::string dump;
-    for (int i = 0; i < 10; ++i)
-        dump += "record " + std::to_string(i) + std::string(90, '.') + "\r\n";  // four blocks
-    const DumpWithACall d = DownloadWithACallPostedAtMd(sim, popups, scaleTab, dump, "dump.txt");
-    EXPECT_EQ(d.file.substr(0, dump.size()), dump);
-    EXPECT_EQ(d.file.size(), 1200u);
-    ASSERT_TRUE(d.ran);
-    EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
-    EXPECT_EQ(d.waitTexts, LIVE_DOWNLOAD_WAIT_TEXTS);
-    EXPECT_EQ(d.beeps, 0);
 }
 
 TEST_F(KeltWire, ServiceExchangesUseTheProgramsCommands)

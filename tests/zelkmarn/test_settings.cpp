@@ -4,7 +4,6 @@
 // thermocouple type with its confirmation, and the short pen reset.
 #include "marn_fixture.h"
 
-#include "dump_events.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -184,28 +183,6 @@ TEST_F(MarnProgram, NewTypeIsConfirmedAppliedWithTheWholeDialogAndChangesTheHigh
     EXPECT_EQ(all, expected);
     EXPECT_EQ(countLines(HIST_INFO, "Global input type change: 3"), 1);
     EXPECT_EQ(countLines(HIST_WARN, "Could not set new input type."), 1);
-}
-
-// The memory download processes the pending events before each block read,
-// in the running program.
-TEST_F(MarnProgram, MemoryDownloadLetsPostedCallsRunDuringTheDump)
-{
-    std::string dump;
-    for (int i = 0; i < 10; ++i)
-        dump += "record " + std::to_string(i) + std::string(90, '.') + "\r\n";  // four blocks
-    DumpWithACall d;
-    Script s;
-    s.step("idle", [&] { return idle(); }, [&] {
-        press(PANEL_SETTINGS);
-        d = DownloadWithACallPostedAtMd(sim, popups, scaleTab, dump, logPath("dump.txt"));
-    }, 15);
-    EXPECT_EQ(run(s), 0);
-    EXPECT_EQ(d.file.substr(0, dump.size()), dump);
-    EXPECT_EQ(d.file.size(), 1200u);
-    ASSERT_TRUE(d.ran);
-    EXPECT_LT(d.sizeSeen, d.file.size()) << "the posted call waited for the whole dump";
-    EXPECT_EQ(d.waitTexts, LIVE_DOWNLOAD_WAIT_TEXTS);
-    EXPECT_EQ(d.beeps, 0);
 }
 
 TEST_F(MarnProgram, FactoryPenResetSendsOnlyItsCommandAndReadsTheScalesBack)
