@@ -82,50 +82,58 @@ protected:
     }
 };
 
-// A logout or shutdown mid-run: nothing is asked and nothing deleted; the
-// history says where the readings are.
-TEST_F(SiboRunEnd, SignalMidRunKeepsTheReadingsAndAsksNothing)
-{
-    Script s;
-    s.step("idle", [&] { return idle(); }, [&] { press(PANEL_GO); });
-    s.step("two pairs", [&] { return comMgr.logLines >= 2 && settled(); },
-           [] { std::thread([] { KillFromThisThread(SIGTERM); }).detach(); }, 30.0);
-    s.pause(5.0);  // never reached when the signal quits
-    EXPECT_EQ(run(s, useSibo), 0);
-    EXPECT_FALSE(s.finished());
+// The session ends by a signal during a run: a logout or shutdown mid-run
+// asks nothing and deletes nothing; one that comes while the save question
+// of STOP is open ends the question unanswered, and that is not a No. Either
+// way the readings are kept and the history says where, before it is
+// written at the quit.
+struct SignalCase {
+    const char *name;
+    bool whileQuestionOpen;
+};
 
-    EXPECT_TRUE(popupTexts("confirm").empty());
-    EXPECT_TRUE(popupTexts("file").empty());
-    EXPECT_FALSE(fs::exists("localfile.txt"));
-    const std::vector<std::string> kept = keptFiles();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_GE(wholeLines(ReadText(kept[0])), 2u);
-    EXPECT_EQ(countLines(HIST_WARN, "The chart data of the run is kept in " + kept[0] + "."), 1);
-    EXPECT_NE(ReadText("hist.dat").find("The chart data of the run is kept in " + kept[0] + "."), std::string::npos)
-        << "told before the history was written at the quit";
-}
+void PrintTo(const SignalCase &c, std::ostream *os) { *os << c.name; }
 
-// The signal comes while the save question of STOP is open: the question
-// ends unanswered, and that is not a No.
-TEST_F(SiboRunEnd, SignalWhileTheSaveQuestionIsOpenKeepsTheReadings)
+class SiboSignalEnd : public SiboRunEnd, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SiboSignalEnd, KeepsTheReadings)
 {
+    const SignalCase &c = GetParam();
+    const auto quitBySignal = [] { std::thread([] { KillFromThisThread(SIGTERM); }).detach(); };
     LatePopups late;
-    late.answers.push_back({kQuestion, 0, "", 1.0, [] { std::thread([] { KillFromThisThread(SIGTERM); }).detach(); }});
+    if (c.whileQuestionOpen)
+        late.answers.push_back({kQuestion, 0, "", 1.0, quitBySignal});
     Script s;
     s.step("idle", [&] { return idle(); }, [&] { press(PANEL_GO); });
-    s.step("two pairs", [&] { return comMgr.logLines >= 2 && settled(); }, [&] { press(PANEL_GO); }, 30.0);
-    s.pause(5.0);
-    EXPECT_EQ(run(s, useSibo), 0);
-
-    EXPECT_EQ(late.count(kQuestion), 1u);
-    EXPECT_EQ(late.count("file|"), 0u);
+    s.step("two pairs", [&] { return comMgr.logLines >= 2 && settled(); }, [&] {
+        if (c.whileQuestionOpen)
+            press(PANEL_GO);  // STOP: the question opens
+        else
+            quitBySignal();
+    }, 30.0);
+    s.pause(5.0);  // never reached when the signal quits
+    EXPECT_EQ(run(s, useSibo), 0) << c.name;
+    if (c.whileQuestionOpen) {
+        EXPECT_EQ(late.count(kQuestion), 1u) << c.name;
+    } else {
+        EXPECT_FALSE(s.finished()) << c.name;
+        EXPECT_EQ(late.count("confirm|"), 0u) << c.name << ": asked";
+    }
+    EXPECT_EQ(late.count("file|"), 0u) << c.name;
+    if (!c.whileQuestionOpen) {
+        EXPECT_FALSE(fs::exists("localfile.txt")) << c.name;
+    }
     const std::vector<std::string> kept = keptFiles();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_GE(wholeLines(ReadText(kept[0])), 2u);
-    EXPECT_EQ(countLines(HIST_WARN, "The chart data of the run is kept in " + kept[0] + "."), 1);
+    ASSERT_EQ(kept.size(), 1u) << c.name;
+    EXPECT_GE(wholeLines(ReadText(kept[0])), 2u) << c.name;
+    EXPECT_EQ(countLines(HIST_WARN, "The chart data of the run is kept in " + kept[0] + "."), 1) << c.name;
     EXPECT_NE(ReadText("hist.dat").find("The chart data of the run is kept in " + kept[0] + "."), std::string::npos)
-        << "told before the history was written at the quit";
+        << c.name << ": told before the history was written at the quit";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sibo, SiboSignalEnd,
+                         ::testing::Values(SignalCase{"MidRun", false}, SignalCase{"WhileTheSaveQuestionIsOpen", true}),
+                         [](const ::testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
 
 // Quitting mid-run with the recorder still talking, the question and the
 // failed save's message each left open for seconds: the run has stopped

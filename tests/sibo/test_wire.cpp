@@ -7,6 +7,7 @@
 #include "monitor.h"
 #include "unitsim.h"
 
+#include "timed_lines.h"
 
 #include <chrono>
 
@@ -24,29 +25,13 @@ std::vector<std::string> handshakeLines()
     return lines;
 }
 
-// Arrival time of each complete command line (its carriage return).
-std::vector<std::pair<std::string, double>> timedLines(const std::vector<unitsim::RxByte> &bytes)
-{
-    std::vector<std::pair<std::string, double>> out;
-    std::string line;
-    for (const unitsim::RxByte &b : bytes) {
-        if (b.byte == '\r') {
-            out.emplace_back(line, b.time);
-            line.clear();
-        } else {
-            line += static_cast<char>(b.byte);
-        }
-    }
-    return out;
-}
-
 TEST_F(SiboTest, HandshakeReadsTheMapWithItsPacingAndTheOffset)
 {
     sim.sibo()->setOffset(-15);
     const double t0 = unitsim::steadySeconds();
     ASSERT_EQ(FindUnit(), 1);
     const double took = unitsim::steadySeconds() - t0;
-    const auto lines = timedLines(sim.received());
+    const auto lines = TimedLines(sim.received());
     const std::vector<std::string> expected = handshakeLines();
     EXPECT_EQ(wire(), expected);
     EXPECT_GE(took, 8.8) << "0.4 s before each of the 22 memory requests";

@@ -3,27 +3,9 @@
 // the undivided setpoints, both units from the one register, the type code.
 #include "marn_fixture.h"
 
+#include "timed_lines.h"
+
 #include <algorithm>
-
-namespace {
-
-// Arrival time of each complete command line (its carriage return).
-std::vector<std::pair<std::string, double>> timedLines(const std::vector<unitsim::RxByte> &bytes)
-{
-    std::vector<std::pair<std::string, double>> out;
-    std::string line;
-    for (const unitsim::RxByte &b : bytes) {
-        if (b.byte == '\r') {
-            out.emplace_back(line, b.time);
-            line.clear();
-        } else {
-            line += static_cast<char>(b.byte);
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 TEST_F(MarnProgram, StartupHandshakeReadsTheMemoryMapInOrderAtItsPace)
 {
@@ -57,7 +39,7 @@ TEST_F(MarnProgram, StartupHandshakeReadsTheMemoryMapInOrderAtItsPace)
     std::vector<std::string> expected = MarnHandshakeLines();
     expected.push_back("at");
     expected.push_back("ah");
-    const auto lines = timedLines(sim.received());
+    const auto lines = TimedLines(sim.received());
     std::vector<std::string> wire;
     for (auto &l : lines)
         wire.push_back(l.first);
