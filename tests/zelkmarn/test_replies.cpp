@@ -2,10 +2,8 @@
 // put into the receive buffer as the receive callback leaves them, with the
 // real main panel: whole degrees, "OPEN" in any letter case per channel, the
 // request state, the 4-degree deadbands, the chart margins per unit.
-#include "../recorder/sim_fixture.h"
+#include "marn_panel_fixture.h"
 #include "program_state.h"
-
-#include "marn.h"
 
 #include "../../ui/recorder_main_ids.h"
 #include "alarms.h"
@@ -23,28 +21,8 @@ struct ReplyCase {
     float degrees;
 };
 
-class MarnReplies : public ::testing::Test {
+class MarnReplies : public MarnPanelTest {
 protected:
-    void SetUp() override
-    {
-        setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
-        RegisterStripChartControl();
-        ResetRecorderState();
-        UseEdition(marn::MarnEdition());
-        ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
-        mainPanel = LoadPanel(0, "zelkmarn.uir", PANEL);
-        ASSERT_GT(mainPanel, 0);
-        SetHistObserver([this](int kind, const std::string &line) { hist.emplace_back(kind, line); });
-    }
-    void TearDown() override
-    {
-        SetHistObserver(nullptr);
-        comMgr.state = STATE_NO_UNIT;
-        DiscardPanel(mainPanel);
-        mainPanel = 0;
-        CmtDiscardLock(lockHandle);
-        lockHandle = 0;
-    }
     // One reply line handled in a run, as the receive callback hands it over.
     void reply(const std::string &line)
     {
@@ -58,8 +36,6 @@ protected:
             n += k == HIST_WARN && l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0;
         return n;
     }
-    PopupScript popups;
-    std::vector<std::pair<int, std::string>> hist;
 };
 
 } // namespace

@@ -2,9 +2,8 @@
 // channel 1's ("1 Celsius, any other value Fahrenheit"), so a code the
 // two-item selector cannot show is shown as Fahrenheit and an OK that leaves
 // it so changes nothing.
-#include "../recorder/sim_fixture.h"
+#include "marn_panel_fixture.h"
 
-#include "marn.h"
 #include "odd_numbers.h"
 
 #include "../../ui/recorder_main_ids.h"
@@ -12,17 +11,13 @@
 
 namespace {
 
-class MarnUnits : public ::testing::Test {
+class MarnUnits : public MarnPanelTest {
 protected:
     void SetUp() override
     {
-        setenv("KORVO_UI_DIR", (std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui").c_str(), 1);
-        RegisterStripChartControl();
-        ResetRecorderState();
-        UseEdition(marn::MarnEdition());
-        ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
-        mainPanel = LoadPanel(0, "zelkmarn.uir", PANEL);
-        ASSERT_GT(mainPanel, 0);
+        MarnPanelTest::SetUp();
+        if (HasFatalFailure())
+            return;
         settingsPanel = LoadPanel(0, "zelkmarn.uir", SETTINGS);
         ASSERT_GT(settingsPanel, 0);
         GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 0, &genTab);
@@ -30,17 +25,13 @@ protected:
         GetPanelHandleFromTabPage(settingsPanel, SETTINGS_TAB, 2, &scaleTab);
         comMgr.state = STATE_IDLE;
         comMgr.reopenPort = 1;  // no recorder: the dialog reads no pen scales
-        SetHistObserver([this](int kind, const std::string &line) { hist.emplace_back(kind, line); });
     }
     void TearDown() override
     {
-        SetHistObserver(nullptr);
         CloseCom(comMgr.comPort.load());  // the dialog's OK opened the port it lists
         DiscardPanel(settingsPanel);
-        DiscardPanel(mainPanel);
-        mainPanel = settingsPanel = genTab = chartTab = scaleTab = 0;
-        CmtDiscardLock(lockHandle);
-        lockHandle = 0;
+        settingsPanel = genTab = chartTab = scaleTab = 0;
+        MarnPanelTest::TearDown();
     }
     int unitLines()
     {
@@ -49,8 +40,6 @@ protected:
             n += l.find("Global temperature units") != std::string::npos;
         return n;
     }
-    PopupScript popups;
-    std::vector<std::pair<int, std::string>> hist;
 };
 
 TEST_F(MarnUnits, AnUntouchedOkKeepsAChannel2CodeTheSelectorCannotShow)
