@@ -1,11 +1,9 @@
 // The history panel's list and LEDs, the 1001-line rule and hist.dat.
 #include "hist_fixture.h"
 
+#include "file_size_limit.h"
 #include "utility.h"
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,12 +178,11 @@ TEST_F(HistPanel, SaveThatCannotBeFinishedLeavesHistDatAsItWas)
     const std::string before = ReadText("hist.dat");
     ASSERT_EQ(InitHistoryViewer(1, 0), 0);
     SendStat(HIST_INFO, "after", 0, 0);
-    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-    rlimit small{static_cast<rlim_t>(before.size() / 2), RLIM_INFINITY};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    CloseHistory();
-    rlimit none{RLIM_INFINITY, RLIM_INFINITY};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(before.size() / 2));
+        ASSERT_TRUE(limit.ok());
+        CloseHistory();
+    }
     EXPECT_EQ(ReadText("hist.dat"), before);
     EXPECT_FALSE(std::filesystem::exists("hist.dat.new"));
 

@@ -3,13 +3,13 @@
 // log-full mark, replacing a chosen file, cancelling, and files that cannot
 // be created or written.
 #include "data/chart_fixture.h"
+#include "file_size_limit.h"
 #include "file_text.h"
 
 #include "chartlog.h"
 #include "fileio.h"
 #include "interface.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -18,8 +18,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -341,40 +339,6 @@ TEST_F(ChartLog, FullDiskIsReportedOnceAndNothingCountsAsWritten)
     prepareLogFile(0);
     EXPECT_EQ(crlfLines(ReadText(path)).size(), 10u);
 }
-
-namespace {
-
-// Files of this process may grow to `bytes` and no further while it lives;
-// writing past that fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { lift(); }
-    void lift()
-    {
-        if (lifted_)
-            return;
-        lifted_ = true;
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedSignal_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*savedSignal_)(int) = SIG_DFL;
-    bool ok_ = false;
-    bool lifted_ = false;
-};
-
-} // namespace
 
 // A file that stops growing part way through a run (a full disk, a quota, a
 // network folder gone) and then takes data again: told once, and the lines

@@ -3,54 +3,23 @@
 // readings on the disk before the temporary file goes.
 #include "sibo_fixture.h"
 
+#include "file_size_limit.h"
+#include "file_text.h"
+
 #include "fileio.h"
 #include "pump.h"
 #include "utility.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
-#include <sys/resource.h>
-
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Files of this process may grow to `bytes` and no further while it lives;
-// writing past that fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedSignal_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*savedSignal_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
 
 class SiboTempLog : public SiboTest {
 protected:
@@ -92,7 +61,7 @@ TEST_F(SiboTempLog, LinesAfterAWriteCutShortFollowTheLastWholeLineNeverTheReserv
     PumpFor(0.05);  // the write failure's notice
     ResetDataToFile();
 
-    const std::string bytes = readAll(TEMP_LOG_FILE);
+    const std::string bytes = ReadText(TEMP_LOG_FILE);
     ASSERT_GE(bytes.size(), 303u);
     EXPECT_EQ(bytes.substr(0, 300), std::string(300, '\0')) << "the reserve is untouched";
     EXPECT_EQ(bytes.substr(300, 3), std::string("\0\r\n", 3));
