@@ -14,6 +14,7 @@
 #include "panels.h"
 #include "popup_script.h"
 #include "pump.h"
+#include "shown_panel.h"
 #include "registry.h"
 #include "utility.h"
 
@@ -37,15 +38,6 @@ namespace {
 std::string sourceUiDir()
 {
     return std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/ui";
-}
-
-// The panel window of that name that is on the screen now, or null.
-QWidget *shownPanel(const char *name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 int handleOf(QWidget *panelWindow)
@@ -177,7 +169,7 @@ TEST_F(Dialogs, AboutBoxTextsAndLayout)
         std::strncpy(comMgr.firmwareInfo.data(), c.firmware, comMgr.firmwareInfo.size() - 1);
         MenuAbout(0, 0, nullptr, 0);
 
-        QWidget *about = shownPanel("ABOUT");
+        QWidget *about = ShownPanel("ABOUT");
         ASSERT_NE(about, nullptr);
         EXPECT_TRUE(about->isModal());
         auto text = [&](const char *name) { return about->findChild<QLabel *>(name)->text(); };
@@ -201,7 +193,7 @@ TEST_F(Dialogs, AboutBoxTextsAndLayout)
         // OK closes the box for good.
         int handle = handleOf(about);
         SimulateUserEvent(handle, ABOUT_OK, EVENT_COMMIT, 0, 0);
-        EXPECT_EQ(shownPanel("ABOUT"), nullptr);
+        EXPECT_EQ(ShownPanel("ABOUT"), nullptr);
     }
     EXPECT_EQ(popups.count(), 0u);
 }
@@ -223,13 +215,13 @@ TEST_F(Dialogs, AboutBoxWithoutItsPanelSaysSoWithoutLogging)
     EXPECT_EQ(seen[0].text, "Version Information not Available!");
     EXPECT_EQ(BeepCount(), beeps + 1);
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(shownPanel("ABOUT"), nullptr);
+    EXPECT_EQ(ShownPanel("ABOUT"), nullptr);
 }
 
 TEST_F(Dialogs, PasswordDialogTakesSixCharactersAndOnlyTheExactPassword)
 {
     MenuEnablePassword(0, 0, nullptr, 0);
-    QWidget *dialog = shownPanel("PASSWORD");
+    QWidget *dialog = ShownPanel("PASSWORD");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isModal());
     int handle = handleOf(dialog);
@@ -245,11 +237,11 @@ TEST_F(Dialogs, PasswordDialogTakesSixCharactersAndOnlyTheExactPassword)
         SCOPED_TRACE(wrong);
         typeInto(entry, wrong);
         EXPECT_EQ(SimulateUserEvent(handle, PASSWORD_OK, EVENT_COMMIT, 0, 0), 0);
-        EXPECT_EQ(shownPanel("PASSWORD"), dialog);
+        EXPECT_EQ(ShownPanel("PASSWORD"), dialog);
     }
     typeInto(entry, "bunlap");
     SimulateUserEvent(handle, PASSWORD_OK, EVENT_COMMIT, 0, 0);
-    EXPECT_EQ(shownPanel("PASSWORD"), nullptr);
+    EXPECT_EQ(ShownPanel("PASSWORD"), nullptr);
 
     // Nothing told, nothing logged, nothing left in memory.
     EXPECT_EQ(popups.count(), 0u);
@@ -260,11 +252,11 @@ TEST_F(Dialogs, PasswordDialogTakesSixCharactersAndOnlyTheExactPassword)
 
     // Cancel closes it whatever it holds.
     MenuEnablePassword(0, 0, nullptr, 0);
-    dialog = shownPanel("PASSWORD");
+    dialog = ShownPanel("PASSWORD");
     ASSERT_NE(dialog, nullptr);
     typeInto(dialog->findChild<QLineEdit *>("PASSWORD_ENTRY"), "bunlap");
     SimulateUserEvent(handleOf(dialog), PASSWORD_CANCEL, EVENT_COMMIT, 0, 0);
-    EXPECT_EQ(shownPanel("PASSWORD"), nullptr);
+    EXPECT_EQ(ShownPanel("PASSWORD"), nullptr);
 }
 
 TEST_F(Dialogs, ServicePasswordComesFromTheStoreWhenUsable)
@@ -292,15 +284,15 @@ TEST_F(Dialogs, ServicePasswordComesFromTheStoreWhenUsable)
                    reinterpret_cast<const unsigned char *>("Qx7"));
     LoadServicePassword();
     MenuEnablePassword(0, 0, nullptr, 0);
-    QWidget *dialog = shownPanel("PASSWORD");
+    QWidget *dialog = ShownPanel("PASSWORD");
     ASSERT_NE(dialog, nullptr);
     auto *entry = dialog->findChild<QLineEdit *>("PASSWORD_ENTRY");
     typeInto(entry, "bunlap");
     SimulateUserEvent(handleOf(dialog), PASSWORD_OK, EVENT_COMMIT, 0, 0);
-    EXPECT_EQ(shownPanel("PASSWORD"), dialog);
+    EXPECT_EQ(ShownPanel("PASSWORD"), dialog);
     typeInto(entry, "Qx7");
     SimulateUserEvent(handleOf(dialog), PASSWORD_OK, EVENT_COMMIT, 0, 0);
-    EXPECT_EQ(shownPanel("PASSWORD"), nullptr);
+    EXPECT_EQ(ShownPanel("PASSWORD"), nullptr);
 }
 
 TEST_F(Dialogs, HelpOpensTheDocumentOnlyWhereThereIsOne)

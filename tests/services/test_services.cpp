@@ -10,6 +10,7 @@
 #include "popup_script.h"
 #include "pump.h"
 #include "services.h"
+#include "shown_panel.h"
 #include "ui_widgets.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,6 @@
 #include <string>
 
 namespace {
-
-QWidget *shownPanel(const char *name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 // A configurator-like program: six placed lines in a band at 220, one hidden.
 struct TestProgram {
@@ -98,7 +91,7 @@ TEST_F(Services, AboutBoxFollowsTheDescriptionsLayout)
     const std::string unit = "1 TX-900 V3.2";
     std::copy(unit.begin(), unit.end(), t.firmware.begin());
     AboutCB(0, 0, EVENT_COMMIT, nullptr, 0, 0);
-    QWidget *about = shownPanel("ABOUT");
+    QWidget *about = ShownPanel("ABOUT");
     ASSERT_NE(about, nullptr);
     auto label = [&](const char *name) { return about->findChild<QWidget *>(name); };
     auto text = [&](const char *name) { return about->findChild<QLabel *>(name)->text(); };
@@ -117,7 +110,7 @@ TEST_F(Services, AboutBoxFollowsTheDescriptionsLayout)
     }
     // Cancel has the body of the about box's OK.
     Cancel(about->property("korvoPanelHandle").toInt(), ABOUT_OK, EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(shownPanel("ABOUT"), nullptr);
+    EXPECT_EQ(ShownPanel("ABOUT"), nullptr);
     EXPECT_EQ(popups.count(), 0u);
 }
 

@@ -3,7 +3,7 @@
 // behind the service password with every exchange on the wire, the
 // thermocouple type with its confirmation, and the short pen reset.
 #include "marn_fixture.h"
-
+#include "shown_panel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,19 +11,11 @@
 
 namespace {
 
-QWidget *shownPanel(const char *name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 // Types the password into the shown password panel and presses its OK;
 // true when the panel went away.
 bool givePassword(const std::string &text)
 {
-    QWidget *dialog = shownPanel("PASSWORD");
+    QWidget *dialog = ShownPanel("PASSWORD");
     if (!dialog)
         return false;
     auto *edit = dialog->findChild<QLineEdit *>("PASSWORD_ENTRY");
@@ -35,7 +27,7 @@ bool givePassword(const std::string &text)
         QCoreApplication::sendEvent(edit, &press);
     }
     SimulateUserEvent(dialog->property("korvoPanelHandle").toInt(), PASSWORD_OK, EVENT_COMMIT, 0, 0);
-    return shownPanel("PASSWORD") == nullptr;
+    return ShownPanel("PASSWORD") == nullptr;
 }
 
 int dimmed(int control)
