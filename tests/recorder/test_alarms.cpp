@@ -2,32 +2,14 @@
 // setpoint readouts, on a panel with the main panel's alarm controls.
 #include "alarms.h"
 #include "program_state.h"
-#include "sim_fixture.h"
+#include "cyc_panel_fixture.h"
 
 #include "../../ui/recorder_main_ids.h"
 
 namespace {
 
-class Alarms : public ::testing::Test {
+class Alarms : public CycPanelTest {
 protected:
-    void SetUp() override
-    {
-        std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/tests/recorder/data";
-        setenv("KORVO_UI_DIR", dir.c_str(), 1);
-        RegisterStripChartControl();
-        ResetRecorderState();
-        UseEdition(FoskEdition());
-        RegisterPanelIds("cycpanel.uir", CycPanelIds, int(std::size(CycPanelIds)));
-        mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);
-        ASSERT_GT(mainPanel, 0);
-        SetHistObserver([this](int kind, const std::string &line) { hist.emplace_back(kind, line); });
-    }
-    void TearDown() override
-    {
-        SetHistObserver(nullptr);
-        DiscardPanel(mainPanel);
-        mainPanel = 0;
-    }
     // The flags as the reply handler leaves them, then both checks.
     void check(std::uint8_t high, std::uint8_t low, std::uint8_t high2, std::uint8_t low2)
     {
@@ -70,8 +52,6 @@ protected:
         GetCtrlValString(mainPanel, control, buf, sizeof buf);
         return buf;
     }
-
-    std::vector<std::pair<int, std::string>> hist;
 };
 
 TEST_F(Alarms, EachReachAndClearIsReportedOnceWithItsLed)

@@ -1,7 +1,7 @@
 // The monitoring cycle: reply handling as the receive callback hands lines
 // over, the request timer's writes, the plot timer's frame counting, and the
 // whole cycle on real timers against the simulated recorder.
-#include "sim_fixture.h"
+#include "cyc_panel_fixture.h"
 #include "program_state.h"
 
 #include "asynctimer.h"
@@ -21,29 +21,13 @@ StripChartWidget *chartOf(int control)
 
 // The reply handler on its own: lines put into the receive buffer as the
 // receive callback leaves them.
-class Reply : public ::testing::Test {
+class Reply : public CycPanelTest {
 protected:
+    Reply() : CycPanelTest(WiredFoskEdition) {}
     void SetUp() override
     {
-        std::string dir = std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) + "/tests/recorder/data";
-        setenv("KORVO_UI_DIR", dir.c_str(), 1);
-        RegisterStripChartControl();
-        ResetRecorderState();
-        UseEdition(WiredFoskEdition());
-        ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
-        RegisterPanelIds("cycpanel.uir", CycPanelIds, int(std::size(CycPanelIds)));
-        mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);
-        ASSERT_GT(mainPanel, 0);
+        CycPanelTest::SetUp();
         comMgr.state = STATE_MONITORING;
-        SetHistObserver([this](int kind, const std::string &line) { hist.emplace_back(kind, line); });
-    }
-    void TearDown() override
-    {
-        SetHistObserver(nullptr);
-        DiscardPanel(mainPanel);
-        mainPanel = 0;
-        CmtDiscardLock(lockHandle);
-        lockHandle = 0;
     }
     // Hands one line to the handler while `request` is the request state.
     void reply(int request, const std::string &line)
@@ -60,7 +44,6 @@ protected:
     }
 
     PopupScript popups;
-    std::vector<std::pair<int, std::string>> hist;
 };
 
 TEST_F(Reply, UsableRepliesAreStoredAndMoveTheRequestOn)
