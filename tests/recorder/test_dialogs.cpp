@@ -14,6 +14,7 @@
 #include "panels.h"
 #include "popup_script.h"
 #include "pump.h"
+#include "paint_counter.h"
 #include "shown_panel.h"
 #include "registry.h"
 #include "utility.h"
@@ -111,15 +112,7 @@ TEST_F(Dialogs, WaitMessageIsSizedPaintedBeforeReturnAndHidden)
     ASSERT_GT(magicmsg__, 0);
     PumpFor(0.2);
 
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     QWidget *panel = PanelWidget(magicmsg__);
     ASSERT_NE(panel, nullptr);
     panel->installEventFilter(&counter);

@@ -5,6 +5,7 @@
 
 #include "animation.h"
 #include "interface.h"
+#include "paint_counter.h"
 #include "password.h"
 #include "popups.h"
 #include "popup_script.h"
@@ -95,20 +96,12 @@ TEST_F(UiTest, ValuesRepaintOnlyWhenWhatTheyShowChanges)
 {
     DisplayPanel(panel);
     PumpFor(0.1);
-    struct PaintCount : QObject {
-        int n = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            n += e->type() == QEvent::Paint;
-            return false;
-        }
-    };
     auto paintsOf = [&](int control, auto set) {
-        PaintCount count;
+        PaintCounter count;
         ControlWidget(panel, control)->installEventFilter(&count);
         set();
         ControlWidget(panel, control)->removeEventFilter(&count);
-        return count.n;
+        return count.paints;
     };
     EXPECT_GE(paintsOf(PANEL_NUM, [&] { SetCtrlVal(panel, PANEL_NUM, 31.0); }), 1);
     EXPECT_EQ(paintsOf(PANEL_NUM, [&] { SetCtrlVal(panel, PANEL_NUM, 31.04); }), 0);  // shows 31.0

@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include "paint_counter.h"
 #include "popups.h"
 
 #include <QAction>
@@ -98,18 +99,6 @@ TEST_F(UiTest, PanelAttributes)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(SetPanelAttribute(panel, 9999, 1), UIE_INVALID_ATTRIBUTE);
 }
-
-namespace {
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-} // namespace
 
 TEST_F(UiTest, ChildPanelIsAnOverlayPaintedBeforeTheCallReturns)
 {
