@@ -166,8 +166,7 @@ int firePanel(int panel, int event, int d1, int d2)
     PanelCallbackPtr cb = nullptr;
     void *data = nullptr;
     {
-        Lock l(modelMutex());
-        Panel *p = findPanel(panel);
+        auto p = lockPanel(panel);
         if (!p)
             return 0;
         if (!p->cb && !p->cbName.empty())
@@ -371,8 +370,7 @@ int parentWidgetOf(int parentPanel, QWidget *&out)
     out = nullptr;
     if (parentPanel <= 0)
         return 0;
-    Lock l(modelMutex());
-    Panel *pp = findPanel(parentPanel);
+    auto pp = lockPanel(parentPanel);
     if (!pp || !pp->w)
         return UIE_INVALID_PANEL;
     out = pp->w;
@@ -696,8 +694,7 @@ void endPopup(Panel &p)
 
 void hideOnInterface(int panel)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p || !p->w)
         return;
     p->visible = false;
@@ -781,8 +778,7 @@ int NewPanel(int parentPanel, const char *title, int top, int left, int height, 
 
 int DiscardPanel(int panel)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p)
         return UIE_INVALID_PANEL;
     if (p->isPage)
@@ -798,7 +794,7 @@ int DiscardPanel(int panel)
         if (h == panel || pp->parent == panel)
             pp->cb = nullptr;
     dropPanelModel(panel);
-    l.unlock();
+    p.lock.unlock();
     onInterface([w, timers, wasPopup] {
         for (auto &t : timers)
             if (t)
@@ -829,15 +825,13 @@ void DiscardAllPanels(void)
 
 int DisplayPanel(int panel)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p)
         return UIE_INVALID_PANEL;
     p->visible = true;
-    l.unlock();
+    p.lock.unlock();
     onInterface([panel] {
-        Lock ll(modelMutex());
-        if (Panel *pp = findPanel(panel))
+        if (auto pp = lockPanel(panel))
             showPanel(*pp);
     });
     return 0;
@@ -846,8 +840,7 @@ int DisplayPanel(int panel)
 int HidePanel(int panel)
 {
     {
-        Lock l(modelMutex());
-        Panel *p = findPanel(panel);
+        auto p = lockPanel(panel);
         if (!p)
             return UIE_INVALID_PANEL;
         p->visible = false;
@@ -859,8 +852,7 @@ int HidePanel(int panel)
 
 int InstallPopup(int panel)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p || p->isPage)
         return UIE_INVALID_PANEL;
     auto &stack = popupStack();
@@ -873,10 +865,9 @@ int InstallPopup(int panel)
             host = top->w->window();
     stack.push_back(panel);
     p->visible = true;
-    l.unlock();
+    p.lock.unlock();
     onInterface([panel, host = QPointer<QWidget>(host)] {
-        Lock ll(modelMutex());
-        Panel *pp = findPanel(panel);
+        auto pp = lockPanel(panel);
         if (!pp || !pp->w)
             return;
         QWidget *w = pp->w;
@@ -930,8 +921,7 @@ int SetPanelAttribute(int panel, int attribute, ...)
 {
     va_list ap;
     va_start(ap, attribute);
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p) {
         va_end(ap);
         return UIE_INVALID_PANEL;
@@ -965,10 +955,9 @@ int SetPanelAttribute(int panel, int attribute, ...)
         return rc;
     if (attribute == ATTR_VISIBLE && !p->visible)
         std::erase(popupStack(), panel);
-    l.unlock();
+    p.lock.unlock();
     onInterface([panel, attribute] {
-        Lock ll(modelMutex());
-        Panel *pp = findPanel(panel);
+        auto pp = lockPanel(panel);
         if (!pp || !pp->w)
             return;
         QWidget *w = pp->w;
@@ -991,7 +980,7 @@ int SetPanelAttribute(int panel, int attribute, ...)
             if (pp->visible)
                 showPanel(*pp);
             else {
-                ll.unlock();
+                pp.lock.unlock();
                 hideOnInterface(panel);
             }
             break;
@@ -1038,8 +1027,7 @@ int GetPanelAttribute(int panel, int attribute, void *value)
 {
     if (!value)
         return UIE_INVALID_VALUE;
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p)
         return UIE_INVALID_PANEL;
     // On the interface thread the window tells what the user changed.
@@ -1080,8 +1068,7 @@ int GetPanelAttribute(int panel, int attribute, void *value)
 
 int InstallPanelCallback(int panel, PanelCallbackPtr fn, void *callbackData)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p)
         return UIE_INVALID_PANEL;
     p->cb = fn;
@@ -1094,8 +1081,7 @@ int InstallPanelCallback(int panel, PanelCallbackPtr fn, void *callbackData)
 
 int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int *pageHandle)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, tabControl);
+    auto c = lockCtrl(panel, tabControl);
     if (!c)
         return UIE_INVALID_CONTROL;
     if (c->kind != Kind::Tab)
@@ -1116,8 +1102,7 @@ int SetActiveTabPage(int panel, int tabControl, int pageIndex)
     if (rc)
         return rc;
     {
-        Lock l(modelMutex());
-        if (Ctrl *c = findCtrl(panel, tabControl))
+        if (auto c = lockCtrl(panel, tabControl))
             c->ival = pageIndex;
     }
     onInterface([panel, tabControl, pageIndex] {
@@ -1146,8 +1131,7 @@ int GetActiveTabPage(int panel, int tabControl, int *pageIndex)
 
 int GetPanelMenuBar(int panel)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p)
         return UIE_INVALID_PANEL;
     return p->menuBar;
@@ -1157,8 +1141,7 @@ int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, ...)
 {
     va_list ap;
     va_start(ap, attribute);
-    Lock l(modelMutex());
-    MenuBar *mb = findMenuBar(menuBar);
+    auto mb = lockMenuBar(menuBar);
     if (!mb) {
         va_end(ap);
         return UIE_INVALID_MENU;
@@ -1195,10 +1178,9 @@ int SetMenuBarAttribute(int menuBar, int menuItem, int attribute, ...)
         (item ? item->dimmed : mb->dimmed) = v != 0;
     else if (attribute == ATTR_CHECKED)
         item->checked = v != 0;
-    l.unlock();
+    mb.lock.unlock();
     onInterface([menuBar, menuItem, attribute, v, name] {
-        Lock ll(modelMutex());
-        MenuBar *m = findMenuBar(menuBar);
+        auto m = lockMenuBar(menuBar);
         if (!m)
             return;
         if (menuItem == 0) {
@@ -1224,8 +1206,7 @@ int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, void *value)
 {
     if (!value)
         return UIE_INVALID_VALUE;
-    Lock l(modelMutex());
-    MenuBar *mb = findMenuBar(menuBar);
+    auto mb = lockMenuBar(menuBar);
     if (!mb)
         return UIE_INVALID_MENU;
     if (menuItem == 0) {
@@ -1247,8 +1228,7 @@ int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, void *value)
 
 int InstallMenuCallback(int menuBar, int menuItem, MenuCallbackPtr fn, void *callbackData)
 {
-    Lock l(modelMutex());
-    MenuBar *mb = findMenuBar(menuBar);
+    auto mb = lockMenuBar(menuBar);
     if (!mb)
         return UIE_INVALID_MENU;
     auto it = mb->items.find(menuItem);
@@ -1268,8 +1248,7 @@ int TriggerMenu(int menuBar, int menuItem)
         void *data = nullptr;
         int panel = 0;
         {
-            Lock l(modelMutex());
-            MenuBar *mb = findMenuBar(menuBar);
+            auto mb = lockMenuBar(menuBar);
             if (!mb) {
                 result = UIE_INVALID_MENU;
                 return;
@@ -1300,8 +1279,7 @@ int TriggerMenu(int menuBar, int menuItem)
 
 int SetInputMode(int panel, int control, int inputMode)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p)
         return UIE_INVALID_PANEL;
     if (control == VAL_ALL_OBJECTS) {
@@ -1317,14 +1295,12 @@ int SetInputMode(int panel, int control, int inputMode)
 
 QWidget *PanelWidget(int panel)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     return p ? p->w.data() : nullptr;
 }
 
 QWidget *ControlWidget(int panel, int control)
 {
-    Lock l(modelMutex());
-    Ctrl *c = findCtrl(panel, control);
+    auto c = lockCtrl(panel, control);
     return c ? c->w.data() : nullptr;
 }

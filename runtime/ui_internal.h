@@ -157,22 +157,38 @@ MenuBar *findMenuBar(int handle);
 std::map<int, std::unique_ptr<Panel>> &panelTable();
 int newHandle();
 
-// A control found under the model mutex. The mutex stays held for as long as
-// the reference lives, or until lock.unlock(); the control is not touched
-// after that. False when the panel or the control is not there.
-struct CtrlRef {
+// A panel, control or menu bar found under the model mutex. The mutex stays
+// held for as long as the reference lives, or until lock.unlock(); what it
+// found is not touched after that. False when it is not there.
+template <class T>
+struct ModelRef {
     Lock lock;
-    Ctrl *ctrl = nullptr;
-    explicit operator bool() const { return ctrl != nullptr; }
-    Ctrl *operator->() const { return ctrl; }
-    Ctrl &operator*() const { return *ctrl; }
+    T *ptr = nullptr;
+    explicit operator bool() const { return ptr != nullptr; }
+    T *operator->() const { return ptr; }
+    T &operator*() const { return *ptr; }
 };
+using CtrlRef = ModelRef<Ctrl>;
+using PanelRef = ModelRef<Panel>;
+using MenuBarRef = ModelRef<MenuBar>;
 
-// Takes the model mutex, then looks the control up.
+// Each takes the model mutex, then looks its part up.
 inline CtrlRef lockCtrl(int panel, int ctrl)
 {
     CtrlRef ref{Lock(modelMutex())};
-    ref.ctrl = findCtrl(panel, ctrl);
+    ref.ptr = findCtrl(panel, ctrl);
+    return ref;
+}
+inline PanelRef lockPanel(int handle)
+{
+    PanelRef ref{Lock(modelMutex())};
+    ref.ptr = findPanel(handle);
+    return ref;
+}
+inline MenuBarRef lockMenuBar(int handle)
+{
+    MenuBarRef ref{Lock(modelMutex())};
+    ref.ptr = findMenuBar(handle);
     return ref;
 }
 
