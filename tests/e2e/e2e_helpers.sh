@@ -9,7 +9,7 @@
 # once the programs are stopped). With E2E_WINDOW_MANAGER=openbox in the
 # environment the script runs under a window manager (start_window_manager
 # below, started when this file is sourced), else under the bare X server.
-# Either way the programs write their widget table (runtime/widgetdump.h) to
+# Either way the programs write their widget table (runtime/interface/widgetdump.h) to
 # $E2E_DUMP, which the mouse and reading helpers below use.
 set -u
 # The tools the scripts need: a missing one fails the test, it does not pass
@@ -121,7 +121,7 @@ close_box() {
     wmctrl -c "$1" || fail "close box: no window \"$1\""
 }
 
-# ---- The widget table (runtime/widgetdump.h) ----
+# ---- The widget table (runtime/interface/widgetdump.h) ----
 
 dump_seq() { sed -n '1s/^seq //p' "$E2E_DUMP" 2>/dev/null; }
 # Waits for a table written after this call (up to 10 s).

@@ -502,8 +502,7 @@ int NewCtrl(int panel, int style, const char *label, int top, int left)
 {
     int result = UIE_INVALID_PANEL;
     RunOnInterfaceThread([&] {
-        Lock l(modelMutex());
-        Panel *p = findPanel(panel);
+        auto p = lockPanel(panel);
         if (!p || !p->w)
             return;
         QWidget *w = nullptr;
@@ -556,8 +555,7 @@ int DiscardCtrl(int panel, int control)
 {
     int result = UIE_INVALID_CONTROL;
     RunOnInterfaceThread([&] {
-        Lock l(modelMutex());
-        Panel *p = findPanel(panel);
+        auto p = lockPanel(panel);
         if (!p)
             return;
         auto it = p->ctrls.find(control);

@@ -274,8 +274,7 @@ int fireCtrl(int panel, int ctrl, int event, int d1, int d2)
 
 bool inputAllowed(int panel, int ctrl)
 {
-    Lock l(modelMutex());
-    Panel *p = findPanel(panel);
+    auto p = lockPanel(panel);
     if (!p)
         return false;
     if (ctrl) {
@@ -283,7 +282,7 @@ bool inputAllowed(int panel, int ctrl)
         if (!c || c->dimmed || c->inputOff || (c->w && !c->w->isEnabled()))
             return false;
     }
-    Panel *q = p;
+    Panel *q = p.ptr;
     while (q) {
         if (q->inputOff || q->dimmed)
             return false;

@@ -27,8 +27,7 @@ int GetActiveCtrl(int panel)
 {
     int result = UIE_INVALID_PANEL;
     RunOnInterfaceThread([&] {
-        Lock l(modelMutex());
-        Panel *p = findPanel(panel);
+        auto p = lockPanel(panel);
         if (!p)
             return;
         result = 0;

@@ -1,5 +1,6 @@
-// Internal model of the panel layer, shared by panels.cpp, the ctrl_*.cpp
-// files, printing.cpp, password.cpp and animation.cpp. Not for the programs.
+// Internal model of the panel layer, shared by ui_model.cpp, ui_registries.cpp,
+// the panel_*.cpp and ctrl_*.cpp files, menus.cpp, printing.cpp, password.cpp
+// and animation.cpp. Not for the programs.
 //
 // Every panel and control has a model under one mutex: values, list items and
 // attributes. A call on the interface thread changes the model and the widget
@@ -28,6 +29,7 @@
 #include <vector>
 
 class QListWidgetItem;
+struct PanelIdEntry;
 
 namespace korvo_ui {
 
@@ -155,24 +157,41 @@ Panel *findPanel(int handle);
 Ctrl *findCtrl(int panel, int ctrl);
 MenuBar *findMenuBar(int handle);
 std::map<int, std::unique_ptr<Panel>> &panelTable();
+std::map<int, std::unique_ptr<MenuBar>> &menuTable();
 int newHandle();
 
-// A control found under the model mutex. The mutex stays held for as long as
-// the reference lives, or until lock.unlock(); the control is not touched
-// after that. False when the panel or the control is not there.
-struct CtrlRef {
+// A panel, control or menu bar found under the model mutex. The mutex stays
+// held for as long as the reference lives, or until lock.unlock(); what it
+// found is not touched after that. False when it is not there.
+template <class T>
+struct ModelRef {
     Lock lock;
-    Ctrl *ctrl = nullptr;
-    explicit operator bool() const { return ctrl != nullptr; }
-    Ctrl *operator->() const { return ctrl; }
-    Ctrl &operator*() const { return *ctrl; }
+    T *ptr = nullptr;
+    explicit operator bool() const { return ptr != nullptr; }
+    T *operator->() const { return ptr; }
+    T &operator*() const { return *ptr; }
 };
+using CtrlRef = ModelRef<Ctrl>;
+using PanelRef = ModelRef<Panel>;
+using MenuBarRef = ModelRef<MenuBar>;
 
-// Takes the model mutex, then looks the control up.
+// Each takes the model mutex, then looks its part up.
 inline CtrlRef lockCtrl(int panel, int ctrl)
 {
     CtrlRef ref{Lock(modelMutex())};
-    ref.ctrl = findCtrl(panel, ctrl);
+    ref.ptr = findCtrl(panel, ctrl);
+    return ref;
+}
+inline PanelRef lockPanel(int handle)
+{
+    PanelRef ref{Lock(modelMutex())};
+    ref.ptr = findPanel(handle);
+    return ref;
+}
+inline MenuBarRef lockMenuBar(int handle)
+{
+    MenuBarRef ref{Lock(modelMutex())};
+    ref.ptr = findMenuBar(handle);
     return ref;
 }
 
@@ -197,6 +216,13 @@ int firePanel(int panel, int event, int d1, int d2);
 CtrlCallbackPtr lookupCtrlCallback(const std::string &name);
 PanelCallbackPtr lookupPanelCallback(const std::string &name);
 MenuCallbackPtr lookupMenuCallback(const std::string &name);
+// The key a panel file's id table is registered under: its name without
+// folder or extension, in lower case.
+std::string panelFileKey(const char *fileName);
+// Copies the id table registered for a panel file; false when there is none.
+bool panelIdTable(const char *fileName, std::vector<PanelIdEntry> &table);
+// The factory registered for a custom control class, empty for none.
+std::function<QWidget *(QWidget *)> customControlFactory(const std::string &className);
 
 // The helpers below are shared by the ctrl_*.cpp files.
 // Data types of a value.
@@ -250,6 +276,14 @@ void dropPanelModel(int handle);
 
 // The panel that a tab page belongs to (the panel itself otherwise).
 int ownerPanel(int handle);
+// How much lower than its own top a child panel stands in its parent's
+// widget: the parent's menu bar, while the panel is at home in its parent
+// (lock held).
+int parentClientTop(const Panel &p);
+// The panel's size and position to its widget (interface thread, lock held).
+void applyPanelGeometry(Panel &p);
+// Hides a popup window and ends its modality (interface thread).
+void endWindowModality(QWidget *w);
 // Installed popups, oldest first (lock held).
 std::vector<int> &popupStack();
 // Font of a font name (the meta fonts are the application font).
