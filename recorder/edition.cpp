@@ -45,7 +45,7 @@ void handProgram(const Edition &e)
     program.firmwareInfo = comMgr.firmwareInfo;
     // The humidity reading is a service's entry: the program's own accessor
     // or the core's.
-    program.humidity = e.functions.GetHumidity ? e.functions.GetHumidity : core::GetHumidity;
+    program.humidity = e.functions.Reading2 ? e.functions.Reading2 : core::GetHumidity;
     program.unitLabels[0] = PANEL_TEMP_UNIT;
     program.unitLabels[1] = PANEL_HUM_UNIT;
     program.quitRoutine = QuitRoutine;

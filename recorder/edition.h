@@ -32,14 +32,14 @@ struct EditionFunctions {
     int (*QueryUnit)(void) = nullptr;
     int (*CheckPenScale)(void) = nullptr;
     int (*CheckCalibration)(void) = nullptr;
-    float (*GetTemp)(void) = nullptr;
-    const char *(*GetTempUnitStr)(void) = nullptr;
-    float (*GetHumidity)(void) = nullptr;
-    const char *(*GetHumidityUnitStr)(void) = nullptr;
-    float (*GetLal)(void) = nullptr;
-    float (*GetHal)(void) = nullptr;
-    float (*GetLal2)(void) = nullptr;
-    float (*GetHal2)(void) = nullptr;
+    float (*Reading1)(void) = nullptr;
+    const char *(*UnitText1)(void) = nullptr;
+    float (*Reading2)(void) = nullptr;
+    const char *(*UnitText2)(void) = nullptr;
+    float (*LowSetpoint1)(void) = nullptr;
+    float (*HighSetpoint1)(void) = nullptr;
+    float (*LowSetpoint2)(void) = nullptr;
+    float (*HighSetpoint2)(void) = nullptr;
     // Start-up and settings.
     void (*copySettingDefaults)(void) = nullptr;
     void (*ShowProgramPanels)(void) = nullptr;
@@ -67,16 +67,16 @@ struct EditionFunctions {
     // asking the user (the core: nothing).
     void (*QuitRun)(void) = nullptr;
     // Charts, units, the alarm notifications and the setpoint readouts.
-    void (*NotifyAlaram)(int high) = nullptr;
-    void (*NotifyAlaram2)(int high) = nullptr;
-    void (*ScaleChartTemp)(void) = nullptr;
-    void (*ScaleChartHum)(void) = nullptr;
-    void (*ChangeUnitsTemp)(int unit) = nullptr;
-    void (*ChangeUnitsHum)(int unit) = nullptr;
-    void (*UpdateLALQuartz)(void) = nullptr;
-    void (*UpdateHALQuartz)(void) = nullptr;
-    void (*UpdateLALQuartz2)(void) = nullptr;
-    void (*UpdateHALQuartz2)(void) = nullptr;
+    void (*NotifyAlarm1)(int high) = nullptr;
+    void (*NotifyAlarm2)(int high) = nullptr;
+    void (*ScaleChart1)(void) = nullptr;
+    void (*ScaleChart2)(void) = nullptr;
+    void (*ChangeUnits1)(int unit) = nullptr;
+    void (*ChangeUnits2)(int unit) = nullptr;
+    void (*ShowLowSetpoint1)(void) = nullptr;
+    void (*ShowHighSetpoint1)(void) = nullptr;
+    void (*ShowLowSetpoint2)(void) = nullptr;
+    void (*ShowHighSetpoint2)(void) = nullptr;
     // The chart log's data line, for readings taken at a local time.
     std::string (*ChartLogDataLine)(const std::tm &when, double reading1, double reading2) = nullptr;
     // The service page's check of a pen-scale numeric against its partner

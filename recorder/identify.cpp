@@ -533,16 +533,16 @@ float GetLal2(void) { return comMgr.lal2; }
 float GetHal2(void) { return comMgr.hal2; }
 } // namespace core
 
-float GetTemp(void) { return EditionOr(&EditionFunctions::GetTemp, core::GetTemp)(); }
-const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::GetTempUnitStr, core::GetTempUnitStr)(); }
+float GetTemp(void) { return EditionOr(&EditionFunctions::Reading1, core::GetTemp)(); }
+const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::UnitText1, core::GetTempUnitStr)(); }
 const char *GetHumidityUnitStr(void)
 {
-    return EditionOr(&EditionFunctions::GetHumidityUnitStr, core::GetHumidityUnitStr)();
+    return EditionOr(&EditionFunctions::UnitText2, core::GetHumidityUnitStr)();
 }
-float GetLal(void) { return EditionOr(&EditionFunctions::GetLal, core::GetLal)(); }
-float GetHal(void) { return EditionOr(&EditionFunctions::GetHal, core::GetHal)(); }
-float GetLal2(void) { return EditionOr(&EditionFunctions::GetLal2, core::GetLal2)(); }
-float GetHal2(void) { return EditionOr(&EditionFunctions::GetHal2, core::GetHal2)(); }
+float GetLal(void) { return EditionOr(&EditionFunctions::LowSetpoint1, core::GetLal)(); }
+float GetHal(void) { return EditionOr(&EditionFunctions::HighSetpoint1, core::GetHal)(); }
+float GetLal2(void) { return EditionOr(&EditionFunctions::LowSetpoint2, core::GetLal2)(); }
+float GetHal2(void) { return EditionOr(&EditionFunctions::HighSetpoint2, core::GetHal2)(); }
 float GetAlarmDeadband(void) { return CurrentEdition().alarmDeadband; }
 float GetAlarmDeadband2(void) { return CurrentEdition().alarmDeadband2; }
 

@@ -90,28 +90,28 @@ Edition makeKelt()
 
     EditionFunctions &f = e.functions;
     f.QueryUnit = QueryUnit;
-    f.GetTemp = GetTemp;
-    f.GetTempUnitStr = GetTempUnitStr;
-    f.GetHumidity = GetHumidity;
-    f.GetHumidityUnitStr = GetHumidityUnitStr;
-    f.GetLal = GetLal;
-    f.GetHal = GetHal;
-    f.GetLal2 = GetLal2;
-    f.GetHal2 = GetHal2;
+    f.Reading1 = GetTemp;
+    f.UnitText1 = GetTempUnitStr;
+    f.Reading2 = GetHumidity;
+    f.UnitText2 = GetHumidityUnitStr;
+    f.LowSetpoint1 = GetLal;
+    f.HighSetpoint1 = GetHal;
+    f.LowSetpoint2 = GetLal2;
+    f.HighSetpoint2 = GetHal2;
     f.copySettingDefaults = copySettingDefaults;
     f.ShowProgramPanels = ShowProgramPanels;
     f.GetStartUpParms = GetStartUpParms;
     f.SaveStartUpParms = SaveStartUpParms;
     f.RunStartLine = RunStartLine;
-    f.ChangeUnitsTemp = [](int) { ChangeUnits1(keltMgr.unit1.data()); };
-    f.ChangeUnitsHum = [](int) { ChangeUnits2(keltMgr.unit2.data()); };
-    f.UpdateLALQuartz = UpdateLALQuartz;
-    f.UpdateHALQuartz = UpdateHALQuartz;
-    f.UpdateLALQuartz2 = UpdateLALQuartz2;
-    f.UpdateHALQuartz2 = UpdateHALQuartz2;
+    f.ChangeUnits1 = [](int) { ChangeUnits1(keltMgr.unit1.data()); };
+    f.ChangeUnits2 = [](int) { ChangeUnits2(keltMgr.unit2.data()); };
+    f.ShowLowSetpoint1 = UpdateLALQuartz;
+    f.ShowHighSetpoint1 = UpdateHALQuartz;
+    f.ShowLowSetpoint2 = UpdateLALQuartz2;
+    f.ShowHighSetpoint2 = UpdateHALQuartz2;
     f.CheckPenLimit = CheckPenLimit;
-    f.NotifyAlaram = NotifyAlaram;
-    f.NotifyAlaram2 = NotifyAlaram2;
+    f.NotifyAlarm1 = NotifyAlaram;
+    f.NotifyAlarm2 = NotifyAlaram2;
     return e;
 }
 

@@ -98,18 +98,18 @@ Edition make()
     EditionFunctions &f = e.functions;
     f.FindUnit = FindUnit;
     f.QueryUnit = QueryUnit;
-    f.GetHumidityUnitStr = GetHumidityUnitStr;
+    f.UnitText2 = GetHumidityUnitStr;
     f.copySettingDefaults = copySettingDefaults;
     f.ApplyOwnSettings = ApplyOwnSettings;
     f.startRun = startRun;
     f.RunStartLine = RunStartLine;
     f.PollUnitCleanup = PollUnitCleanup;
-    f.NotifyAlaram2 = NotifyAlaram2;
-    f.ScaleChartTemp = core::ScaleChartToReadings1;
-    f.ScaleChartHum = core::ScaleChartToReadings2;
-    f.ChangeUnitsHum = ChangeUnits2;
-    f.UpdateLALQuartz2 = UpdateLALQuartz2;
-    f.UpdateHALQuartz2 = UpdateHALQuartz2;
+    f.NotifyAlarm2 = NotifyAlaram2;
+    f.ScaleChart1 = core::ScaleChartToReadings1;
+    f.ScaleChart2 = core::ScaleChartToReadings2;
+    f.ChangeUnits2 = ChangeUnits2;
+    f.ShowLowSetpoint2 = UpdateLALQuartz2;
+    f.ShowHighSetpoint2 = UpdateHALQuartz2;
     return e;
 }
 

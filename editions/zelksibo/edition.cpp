@@ -116,26 +116,26 @@ Edition makeSibo()
 
     EditionFunctions &f = e.functions;
     f.CheckCalibration = CheckCalibration;
-    f.GetTempUnitStr = GetPhUnitStr;
-    f.GetHumidityUnitStr = GetTempUnitStr;
+    f.UnitText1 = GetPhUnitStr;
+    f.UnitText2 = GetTempUnitStr;
     f.copySettingDefaults = copySettingDefaults;
     f.OpenRunLog = OpenChartLog;
     f.OpenRunTempLog = OpenRunTempLog;
     f.RunStartLine = RunStartLine;
     f.CloseRunLog = EndChartLog;
     f.QuitRun = QuitChartRun;
-    f.NotifyAlaram = NotifyAlaramPh;
-    f.NotifyAlaram2 = notifyTemperatureAlarm;
-    f.ScaleChartTemp = ScaleChartPh;
+    f.NotifyAlarm1 = NotifyAlaramPh;
+    f.NotifyAlarm2 = notifyTemperatureAlarm;
+    f.ScaleChart1 = ScaleChartPh;
     // The temperature chart: from the reading and its setpoints with the
     // unit's margin.
-    f.ScaleChartHum = core::ScaleChartToReadings2;
-    f.ChangeUnitsTemp = noUnit;  // the pH channel has no unit to choose
-    f.ChangeUnitsHum = ChangeUnits2;
-    f.UpdateLALQuartz = UpdateLALQuartzPh;
-    f.UpdateHALQuartz = updateHalReadouts;
-    f.UpdateLALQuartz2 = updateLALQuartzTemperature;
-    f.UpdateHALQuartz2 = updateHALQuartzTemperature;
+    f.ScaleChart2 = core::ScaleChartToReadings2;
+    f.ChangeUnits1 = noUnit;  // the pH channel has no unit to choose
+    f.ChangeUnits2 = ChangeUnits2;
+    f.ShowLowSetpoint1 = UpdateLALQuartzPh;
+    f.ShowHighSetpoint1 = updateHalReadouts;
+    f.ShowLowSetpoint2 = updateLALQuartzTemperature;
+    f.ShowHighSetpoint2 = updateHALQuartzTemperature;
     f.ChartLogDataLine = [](const std::tm &when, double ph, double temperature) {
         return DataLine(&when, ph, temperature);
     };
