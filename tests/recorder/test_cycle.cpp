@@ -29,7 +29,7 @@ protected:
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
         RegisterStripChartControl();
         ResetRecorderState();
-        UseEdition(WiredFoskEdition());
+        UseEdition(FoskEdition());
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
         RegisterPanelIds("cycpanel.uir", CycPanelIds, int(std::size(CycPanelIds)));
         mainPanel = LoadPanel(0, "cycpanel.uir", PANEL);

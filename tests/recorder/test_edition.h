@@ -41,7 +41,6 @@ inline const Edition &TestEdition()
     static const Edition e = [] {
         Edition t = FoskEdition();
         t.programName = "testedition";
-        t.callbacks = Callbacks;
         t.alarmDeadband = 0.25f;
         t.alarmDeadband2 = 7.0f;
         t.findLabel = "Find";
@@ -53,6 +52,7 @@ inline const Edition &TestEdition()
         t.chartLogHeading = "CHANNEL 1(%s) CHANNEL 2(%s)";
         t.userRescale = &UserRescale;
         EditionFunctions &f = t.functions;
+        f.callbacks = Callbacks;
         f.FindUnit = [] { return note("FindUnit") + 10; };
         f.QueryUnit = [] { return note("QueryUnit") + 10; };
         f.CheckPenScale = [] { return note("CheckPenScale") + 10; };
@@ -67,6 +67,13 @@ inline const Edition &TestEdition()
         f.HighSetpoint2 = [] { return note("GetHal2") * 4.5f; };
         f.copySettingDefaults = [] { note("copySettingDefaults"); };
         f.ShowProgramPanels = [] { note("ShowProgramPanels"); };
+        f.StoreUnitRegister = [](const char *) { return note("StoreUnitRegister") > 1; };
+        f.ApplyOwnSettings = [] { note("ApplyOwnSettings"); };
+        f.PasswordAccepted = [] { note("PasswordAccepted"); };
+        f.ProcessComCallback = [] { return note("ProcessComCallback") + 10; };
+        f.OpenRunTempLog = [] { note("OpenRunTempLog"); };
+        f.SaveChart = [] { note("SaveChart"); };
+        f.CloseChartLog = [] { note("CloseChartLog"); };
         f.GetStartUpParms = [] { note("GetStartUpParms"); };
         f.SaveStartUpParms = [] { note("SaveStartUpParms"); };
         f.RequestData = [](int, int, int, void *, int, int) { return note("RequestData") + 10; };
@@ -80,6 +87,7 @@ inline const Edition &TestEdition()
         f.stopRun = [] { note("stopRun"); };
         f.CloseRunLog = [] { note("CloseRunLog"); };
         f.PollUnitCleanup = [](int) { note("PollUnitCleanup"); };
+        f.QuitRun = [] { note("QuitRun"); };
         f.ScaleChart1 = [] { note("ScaleChartTemp"); };
         f.ScaleChart2 = [] { note("ScaleChartHum"); };
         f.ChangeUnits1 = [](int) { note("ChangeUnitsTemp"); };

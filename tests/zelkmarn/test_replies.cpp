@@ -213,7 +213,7 @@ TEST_F(MarnReplies, PanelConstantsResolveAndTheProgramsCallbacksAreTheOnesNamed)
 {
     std::string missing;
     EXPECT_EQ(CheckPanelIds("zelkmarn.uir", &missing), 0) << missing;
-    for (const NamedCallback &own : marn::MarnEdition().callbacks) {
+    for (const NamedCallback &own : marn::MarnEdition().functions.callbacks) {
         SCOPED_TRACE(own.name);
         EXPECT_EQ(FindCtrlCallback(own.name), own.ctrl);
     }
