@@ -95,11 +95,7 @@ void marnSignals(unitsim::SimUnit &sim)
 
 void useFosk() { UseEdition(FoskEdition()); }
 void useMarn() { UseEdition(marn::MarnEdition()); }
-void useSibo()
-{
-    UseEdition(sibo::SiboEdition());
-    SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
-}
+void useSibo() { UseEdition(sibo::SiboEdition()); }
 
 const ProgramCase kCases[] = {
     {1, "0.1 s plot", 1, false, useFosk, "zelkfosk", "fosk", foskSignals, "FOSK", ""},

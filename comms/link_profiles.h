@@ -1,7 +1,8 @@
 // The device links of the programs other than the temperature/humidity
 // program: command table, reply start character, receive watchdog reload and
-// the link functions each takes in place of the link's own. A program fills
-// in its main-module functions (processComCallback, commLed) itself.
+// the link functions each takes in place of the link's own. The main-module
+// functions (processComCallback, commLed) are the program's start-up's: a
+// recorder program's are always the core's entries (UseEdition).
 #pragma once
 
 #include "comms.h"

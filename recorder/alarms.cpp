@@ -95,8 +95,8 @@ void NotifyAlaram2(int high)
 }
 } // namespace core
 
-void NotifyAlaram(int high) { EditionOr(&EditionFunctions::NotifyAlaram, core::NotifyAlaram)(high); }
-void NotifyAlaram2(int high) { EditionOr(&EditionFunctions::NotifyAlaram2, core::NotifyAlaram2)(high); }
+void NotifyAlaram(int high) { EditionOr<&EditionFunctions::NotifyAlarm1>()(high); }
+void NotifyAlaram2(int high) { EditionOr<&EditionFunctions::NotifyAlarm2>()(high); }
 
 void ClearAlarm(int high)
 {
@@ -130,10 +130,10 @@ void UpdateHALQuartz2(void)
 }
 } // namespace core
 
-void UpdateLALQuartz(void) { EditionOr(&EditionFunctions::UpdateLALQuartz, core::UpdateLALQuartz)(); }
-void UpdateHALQuartz(void) { EditionOr(&EditionFunctions::UpdateHALQuartz, core::UpdateHALQuartz)(); }
-void UpdateLALQuartz2(void) { EditionOr(&EditionFunctions::UpdateLALQuartz2, core::UpdateLALQuartz2)(); }
-void UpdateHALQuartz2(void) { EditionOr(&EditionFunctions::UpdateHALQuartz2, core::UpdateHALQuartz2)(); }
+void UpdateLALQuartz(void) { EditionOr<&EditionFunctions::ShowLowSetpoint1>()(); }
+void UpdateHALQuartz(void) { EditionOr<&EditionFunctions::ShowHighSetpoint1>()(); }
+void UpdateLALQuartz2(void) { EditionOr<&EditionFunctions::ShowLowSetpoint2>()(); }
+void UpdateHALQuartz2(void) { EditionOr<&EditionFunctions::ShowHighSetpoint2>()(); }
 
 void ResetAlarmState(void)
 {

@@ -52,8 +52,6 @@ bool writeFailed = false;
 long goodEnd = 0;
 bool backToGoodEnd = false;
 
-ChartLogHooks hooks;
-
 // The 24 characters of the C library's asctime form for the local time,
 // followed by its line feed.
 std::string asctimeText(std::time_t t)
@@ -211,7 +209,7 @@ std::string ChartLogDataLine(const std::tm &when, double temperature, double hum
 
 std::string ChartLogDataLine(const std::tm &when, double reading1, double reading2)
 {
-    return EditionOr(&EditionFunctions::ChartLogDataLine, core::ChartLogDataLine)(when, reading1, reading2);
+    return EditionOr<&EditionFunctions::ChartLogDataLine>()(when, reading1, reading2);
 }
 
 std::string ChartLogTime(std::time_t t)
@@ -221,10 +219,13 @@ std::string ChartLogTime(std::time_t t)
     return text;
 }
 
-void SetChartLogHooks(const ChartLogHooks &newHooks)
-{
-    hooks = newHooks;
-}
+namespace core {
+void SaveChart(void) {}
+void CloseChartLog(void) { ResetDataToFile(); }
+} // namespace core
+
+void SaveChart(void) { EditionOr<&EditionFunctions::SaveChart>()(); }
+void CloseChartLog(void) { EditionOr<&EditionFunctions::CloseChartLog>()(); }
 
 int prepareLogFile(int open)
 {
@@ -341,12 +342,9 @@ void LogtoFile(void)
     if (comMgr.logToFile == 0 || tfp <= 0)
         return;
     SetInputMode(mainPanel, VAL_ALL_OBJECTS, 0);
-    if (ConfirmPopup("Save Chart", "Save chart data to a file?") && hooks.saveChart)
-        hooks.saveChart();
-    if (hooks.resetDataToFile)
-        hooks.resetDataToFile();
-    else
-        ResetDataToFile();
+    if (ConfirmPopup("Save Chart", "Save chart data to a file?"))
+        SaveChart();
+    CloseChartLog();
     SetInputMode(mainPanel, VAL_ALL_OBJECTS, 1);
 }
 
@@ -361,5 +359,4 @@ void ResetChartLogState(void)
     label.fill(0);
     heading.fill(0);
     buf.fill(0);
-    hooks = ChartLogHooks{};
 }

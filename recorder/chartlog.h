@@ -30,13 +30,11 @@ inline constexpr long TEMP_LOG_HEADER_BYTES = 300;
 void OpenReservedTempLog(void);
 void DeleteTempLog(void);
 
-// The steps of the end-of-run question (LogtoFile) that a program supplies:
-// its save routine (null: none) and its closing step (null: ResetDataToFile).
-struct ChartLogHooks {
-    void (*saveChart)(void) = nullptr;
-    void (*resetDataToFile)(void) = nullptr;
-};
-void SetChartLogHooks(const ChartLogHooks &hooks);
+// The steps of the end-of-run question (LogtoFile): the save once the user
+// said yes (the core's: none), and the closing step (the core's:
+// ResetDataToFile).
+void SaveChart(void);
+void CloseChartLog(void);
 
 // A data line for readings taken at a local time (no line end).
 std::string ChartLogDataLine(const std::tm &when, double temperature, double humidity);
@@ -46,5 +44,7 @@ std::string ChartLogTime(std::time_t t);
 
 // The core's own versions, for a program's version to reuse.
 namespace core {
+void SaveChart(void);
+void CloseChartLog(void);
 std::string ChartLogDataLine(const std::tm &when, double temperature, double humidity);
 } // namespace core

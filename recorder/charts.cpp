@@ -278,10 +278,10 @@ void SetChartYName(int chartControl, const char *name)
         SetStripChartAttribute(chart, ATTR_YNAME, name);
 }
 
-void ScaleChartTemp(void) { EditionOr(&EditionFunctions::ScaleChartTemp, core::ScaleChartTemp)(); }
-void ScaleChartHum(void) { EditionOr(&EditionFunctions::ScaleChartHum, core::ScaleChartHum)(); }
-void ChangeUnitsTemp(int unit) { EditionOr(&EditionFunctions::ChangeUnitsTemp, core::ChangeUnitsTemp)(unit); }
-void ChangeUnitsHum(int unit) { EditionOr(&EditionFunctions::ChangeUnitsHum, core::ChangeUnitsHum)(unit); }
+void ScaleChartTemp(void) { EditionOr<&EditionFunctions::ScaleChart1>()(); }
+void ScaleChartHum(void) { EditionOr<&EditionFunctions::ScaleChart2>()(); }
+void ChangeUnitsTemp(int unit) { EditionOr<&EditionFunctions::ChangeUnits1>()(unit); }
+void ChangeUnitsHum(int unit) { EditionOr<&EditionFunctions::ChangeUnits2>()(unit); }
 
 int ChartTime(int panel, int control, int event, void * /*callbackData*/, int /*eventData1*/,
               int /*eventData2*/)

@@ -107,9 +107,10 @@ int RequestData(int, int, int event, void *callbackData, int, int)
 
 int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1, int eventData2)
 {
-    return EditionOr(&EditionFunctions::RequestData, core::RequestData)(reserved, timerId, event, callbackData, eventData1, eventData2);
+    return EditionOr<&EditionFunctions::RequestData>()(reserved, timerId, event, callbackData, eventData1, eventData2);
 }
 
+namespace core {
 int ProcessComCallback(void)
 {
     if (comMgr.state.load() != STATE_MONITORING)
@@ -173,11 +174,10 @@ int ProcessComCallback(void)
         CommLed(COMM_LED_WAIT);
         return 0;
     }
-    core::TakeReadings();
+    TakeReadings();
     return 0;
 }
 
-namespace core {
 void TakeReadings(void)
 {
     const float t = ::GetTemp(), h = ::GetHumidity();
@@ -244,9 +244,11 @@ int PlotData(int, int, int event, void *callbackData, int, int)
 }
 } // namespace core
 
+int ProcessComCallback(void) { return EditionOr<&EditionFunctions::ProcessComCallback>()(); }
+
 int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1, int eventData2)
 {
-    return EditionOr(&EditionFunctions::PlotData, core::PlotData)(reserved, timerId, event, callbackData, eventData1, eventData2);
+    return EditionOr<&EditionFunctions::PlotData>()(reserved, timerId, event, callbackData, eventData1, eventData2);
 }
 
 void ResetCycleState(void)

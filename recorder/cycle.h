@@ -25,6 +25,7 @@ namespace core {
 // before low, channel 1 before 2, with the deadbands), the alarm checks, the
 // two readouts and the green link LED.
 void TakeReadings(void);
+int ProcessComCallback(void);
 int RequestData(int reserved, int timerId, int event, void *callbackData, int eventData1,
                 int eventData2);
 int PlotData(int reserved, int timerId, int event, void *callbackData, int eventData1,

@@ -107,8 +107,7 @@ int PassOkCB(int panel, int, int event, void *, int, int)
     wipePasswordText();
     if (!match)
         return 0;  // a wrong password gets no answer; the dialog stays open
-    if (void (*accepted)(void) = CurrentEdition().passwordAccepted)
-        accepted();
+    PasswordAccepted();
     DiscardPanel(panel);
     passwordCtrl = 0;
     return 0;
@@ -246,3 +245,9 @@ int CalibrationPasswordCB(int, int, int event, void *, int, int)
 }
 
 } // namespace core
+
+namespace core {
+void PasswordAccepted(void) {}
+} // namespace core
+
+void PasswordAccepted(void) { EditionOr<&EditionFunctions::PasswordAccepted>()(); }

@@ -43,9 +43,9 @@ void handProgram(const Edition &e)
     program.branded = &np;
     program.showHistory = &comMgr.showHistory;
     program.firmwareInfo = comMgr.firmwareInfo;
-    // The humidity reading is a service's entry: the program's own accessor
-    // or the core's.
-    program.humidity = e.functions.GetHumidity ? e.functions.GetHumidity : core::GetHumidity;
+    // The channel 2 reading is a service's entry (GetHumidity): the
+    // program's own accessor or the core's.
+    program.humidity = EditionOr<&EditionFunctions::Reading2>();
     program.unitLabels[0] = PANEL_TEMP_UNIT;
     program.unitLabels[1] = PANEL_HUM_UNIT;
     program.quitRoutine = QuitRoutine;
@@ -54,6 +54,7 @@ void handProgram(const Edition &e)
 
 Edition makeFosk()
 {
+    // Channel 1: temperature (tenths, in the recorder's unit); channel 2: relative humidity.
     Edition e{};
     e.programName = "zelkfosk";
     e.panelFile = "zelkfosk.uir";
@@ -62,8 +63,6 @@ Edition makeFosk()
     e.link.commands = FoskCommands;
     e.link.startChar = ';';
     e.link.watchdogReload = 40;
-    e.link.processComCallback = ProcessComCallback;
-    e.link.commLed = CommLed;
     e.about.notice = "Access software for temperature/humidity chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-FOSK Access";  // texts are Latin-1 bytes
     e.about.brandedTitle = "ZELK-FOSK Access";
@@ -97,9 +96,14 @@ void UseEdition(const Edition &edition)
     RegisterRecorderPanelIds(edition.panelFile);
     RegisterPanelIds(edition.panelFile, edition.ownPanelIds.data(), int(edition.ownPanelIds.size()));
     current.store(&edition, std::memory_order_release);
-    LinkSetup(edition.link, LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
+    // The receive callback's hooks are the entries, which run the program's
+    // reply handler or the core's.
+    LinkProfile link = edition.link;
+    link.processComCallback = ::ProcessComCallback;
+    link.commLed = ::CommLed;
+    LinkSetup(link, LinkDevice{&comMgr.comPort, &comMgr.writeTimeout, &comMgr.rxWatchdog});
     handProgram(edition);
     // Last, so that the program's own callbacks win over the core's and the
     // interface services' of the same name.
-    RegisterCallbacks(edition.callbacks);
+    RegisterCallbacks(edition.functions.callbacks);
 }

@@ -1,14 +1,17 @@
 // What makes one recorder program of the family: its data and the functions
 // of its own that take the place of the core's. Each program's main hands
-// its description to the core once, before anything else runs; the core
-// calls through it, and a null function means the core's own.
+// this one value to the start-up, and so do the tests and the benchmark
+// that build a program; the core calls through it, and a null function
+// means the core's own.
 //
 // A program's version of a core function lives in its own folder and
-// namespace (kelt::FindUnit, say) and goes into `functions`; it may call the
-// core's steps it keeps by name (core::FindUnit, core::ShowPanelsAndOpenPort)
-// and reaches the other entries as ::Name, so that they too run the
-// program's versions. A callback of its own goes into `callbacks` under the
-// name its panel file gives; its own controls' rows into `ownPanelIds`.
+// namespace (kelt::FindUnit, say) and goes into `functions` under its
+// qualified name or as a lambda; it may call the core's steps it keeps by
+// name (core::FindUnit, core::ShowPanelsAndOpenPort) and reaches the other
+// entries as ::Name, so that they too run the program's versions. ::Name is
+// always the entry, core::Name always the core's own. A callback of its own
+// goes into `functions.callbacks` under the name its panel file gives; its
+// own controls' rows into `ownPanelIds`.
 #pragma once
 
 #include "comms.h"
@@ -17,72 +20,135 @@
 #include "program.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <span>
 #include <string>
+#include <type_traits>
 
-// A program's own versions of core functions. Each core function keeps its
-// name and stays the entry that the rest of the core and the panels call; it
-// runs the function given here when there is one, else the core's own (in
-// namespace core, where a program's version can reuse the steps it keeps).
-struct EditionFunctions {
-    // Identification and the read accessors.
-    int (*FindUnit)(void) = nullptr;
-    int (*QueryUnit)(void) = nullptr;
-    int (*CheckPenScale)(void) = nullptr;
-    int (*CheckCalibration)(void) = nullptr;
-    float (*GetTemp)(void) = nullptr;
-    const char *(*GetTempUnitStr)(void) = nullptr;
-    float (*GetHumidity)(void) = nullptr;
-    const char *(*GetHumidityUnitStr)(void) = nullptr;
-    float (*GetLal)(void) = nullptr;
-    float (*GetHal)(void) = nullptr;
-    float (*GetLal2)(void) = nullptr;
-    float (*GetHal2)(void) = nullptr;
-    // Start-up and settings.
-    void (*copySettingDefaults)(void) = nullptr;
-    void (*ShowProgramPanels)(void) = nullptr;
-    void (*GetStartUpParms)(void) = nullptr;
-    void (*SaveStartUpParms)(void) = nullptr;
-    // A step of the settings dialog's OK: the program's own settings,
-    // applied after the units (null: none).
-    void (*ApplyOwnSettings)(void) = nullptr;
-    // The monitoring run: the two timers' callbacks, the start and stop of a
-    // run, the log step at its end, the clean-up after a failed poll.
-    int (*RequestData)(int, int, int, void *, int, int) = nullptr;
-    int (*PlotData)(int, int, int, void *, int, int) = nullptr;
-    void (*startRun)(void) = nullptr;
-    // Steps of the core's start of a run: the log file before the handshake
-    // (0: the user cancelled, no run), and the start line once it runs.
-    int (*OpenRunLog)(void) = nullptr;
-    // A log the run opens without asking, once the receive callback is in
-    // place (null: none).
-    void (*OpenRunTempLog)(void) = nullptr;
-    std::string (*RunStartLine)(void) = nullptr;
-    void (*stopRun)(void) = nullptr;
-    void (*CloseRunLog)(void) = nullptr;
-    void (*PollUnitCleanup)(int mode) = nullptr;
-    // What a quit does to a run under way, or to one whose end is still
-    // asking the user (the core: nothing).
-    void (*QuitRun)(void) = nullptr;
-    // Charts, units, the alarm notifications and the setpoint readouts.
-    void (*NotifyAlaram)(int high) = nullptr;
-    void (*NotifyAlaram2)(int high) = nullptr;
-    void (*ScaleChartTemp)(void) = nullptr;
-    void (*ScaleChartHum)(void) = nullptr;
-    void (*ChangeUnitsTemp)(int unit) = nullptr;
-    void (*ChangeUnitsHum)(int unit) = nullptr;
-    void (*UpdateLALQuartz)(void) = nullptr;
-    void (*UpdateHALQuartz)(void) = nullptr;
-    void (*UpdateLALQuartz2)(void) = nullptr;
-    void (*UpdateHALQuartz2)(void) = nullptr;
-    // The chart log's data line, for readings taken at a local time.
-    std::string (*ChartLogDataLine)(const std::tm &when, double reading1, double reading2) = nullptr;
-    // The service page's check of a pen-scale numeric against its partner
-    // (isTop: the numeric is the top of its pen).
-    void (*CheckPenLimit)(int panel, int self, int partner, bool isTop) = nullptr;
+// Every core function that a program can replace, listed once: the slot
+// of EditionFunctions that holds the program's version, the entry (the core
+// function of that name, which the rest of the core and the panels call,
+// and which runs the slot's function when there is one, else the core's own
+// version core::Name), and its type. The slots are named by channel where
+// the programs' channels differ (channel 1, channel 2: each program's
+// description says what they are); the entries keep their names.
+#define KORVO_EDITION_ENTRIES(X)                                                            \
+    /* Identification, the unit register of the handshake, the read accessors. */          \
+    X(FindUnit, FindUnit, int(void))                                                        \
+    X(QueryUnit, QueryUnit, int(void))                                                      \
+    X(CheckPenScale, CheckPenScale, int(void))                                              \
+    X(CheckCalibration, CheckCalibration, int(void))                                        \
+    /* The value text of the unit register (false: no value of it); the core's */          \
+    /* takes the unit code into HandshakeMap::unitField. */                                 \
+    X(StoreUnitRegister, StoreUnitRegister, bool(const char *text))                         \
+    X(Reading1, GetTemp, float(void))                                                       \
+    X(UnitText1, GetTempUnitStr, const char *(void))                                        \
+    X(Reading2, GetHumidity, float(void))                                                   \
+    X(UnitText2, GetHumidityUnitStr, const char *(void))                                    \
+    X(LowSetpoint1, GetLal, float(void))                                                    \
+    X(HighSetpoint1, GetHal, float(void))                                                   \
+    X(LowSetpoint2, GetLal2, float(void))                                                   \
+    X(HighSetpoint2, GetHal2, float(void))                                                  \
+    /* Start-up and settings; ApplyOwnSettings is a step of the settings */                \
+    /* dialog's OK, after the units (the core's: none). */                                  \
+    X(copySettingDefaults, copySettingDefaults, void(void))                                 \
+    X(ShowProgramPanels, ShowProgramPanels, void(void))                                     \
+    X(GetStartUpParms, GetStartUpParms, void(void))                                         \
+    X(SaveStartUpParms, SaveStartUpParms, void(void))                                       \
+    X(ApplyOwnSettings, ApplyOwnSettings, void(void))                                       \
+    /* What a correct service password unlocks, before its panel goes */                   \
+    /* away (the core's: nothing). */                                                       \
+    X(PasswordAccepted, PasswordAccepted, void(void))                                       \
+    /* The monitoring run: the two timers' callbacks, the receive callback's */            \
+    /* reply handler, the start and stop of a run. The core's start takes */               \
+    /* OpenRunLog (0: the user cancelled, no run), OpenRunTempLog once the */              \
+    /* receive callback is in place (the core's: none) and RunStartLine. */                \
+    X(RequestData, RequestData, int(int, int, int, void *, int, int))                       \
+    X(PlotData, PlotData, int(int, int, int, void *, int, int))                             \
+    X(ProcessComCallback, ProcessComCallback, int(void))                                    \
+    X(startRun, startRun, void(void))                                                       \
+    X(OpenRunLog, OpenRunLog, int(void))                                                    \
+    X(OpenRunTempLog, OpenRunTempLog, void(void))                                           \
+    X(RunStartLine, RunStartLine, std::string(void))                                        \
+    X(stopRun, stopRun, void(void))                                                         \
+    X(CloseRunLog, CloseRunLog, void(void))                                                 \
+    X(PollUnitCleanup, PollUnitCleanup, void(int mode))                                     \
+    /* What a quit does to a run under way, or to one whose end is still */                \
+    /* asking the user (the core's: nothing). */                                            \
+    X(QuitRun, QuitRun, void(void))                                                         \
+    /* The chart log: the data line for readings taken at a local time, and */             \
+    /* the end-of-run question's steps, the save once the user said yes (the */            \
+    /* core's: none) and the closing step (the core's: ResetDataToFile). */                \
+    X(ChartLogDataLine, ChartLogDataLine, std::string(const std::tm &, double, double))     \
+    X(SaveChart, SaveChart, void(void))                                                     \
+    X(CloseChartLog, CloseChartLog, void(void))                                             \
+    /* Charts, units, the alarm notifications and the setpoint readouts. */                \
+    X(NotifyAlarm1, NotifyAlaram, void(int high))                                           \
+    X(NotifyAlarm2, NotifyAlaram2, void(int high))                                          \
+    X(ScaleChart1, ScaleChartTemp, void(void))                                              \
+    X(ScaleChart2, ScaleChartHum, void(void))                                               \
+    X(ChangeUnits1, ChangeUnitsTemp, void(int unit))                                        \
+    X(ChangeUnits2, ChangeUnitsHum, void(int unit))                                         \
+    X(ShowLowSetpoint1, UpdateLALQuartz, void(void))                                        \
+    X(ShowHighSetpoint1, UpdateHALQuartz, void(void))                                       \
+    X(ShowLowSetpoint2, UpdateLALQuartz2, void(void))                                       \
+    X(ShowHighSetpoint2, UpdateHALQuartz2, void(void))                                      \
+    /* The service page's check of a pen-scale numeric against its partner */              \
+    /* (isTop: the numeric is the top of its pen). */                                       \
+    X(CheckPenLimit, CheckPenLimit, void(int panel, int self, int partner, bool isTop))
+
+// The entries and the core's own versions (declared here too, so that the
+// slots can name them).
+#define KORVO_DECLARE_ENTRY(slot, entry, ...)   \
+    std::type_identity_t<__VA_ARGS__> entry;   \
+    namespace core {                            \
+    std::type_identity_t<__VA_ARGS__> entry;   \
+    }
+KORVO_EDITION_ENTRIES(KORVO_DECLARE_ENTRY)
+#undef KORVO_DECLARE_ENTRY
+
+// A slot for a program's version of the entry `Dispatcher`: a function given
+// by its qualified name (kelt::GetTemp) or a captureless lambda. The entry
+// itself is refused at compile time: a slot bound to ::GetTemp, or to an
+// unqualified name that finds no function of the program's and so the
+// entry, would have the entry call itself.
+template <auto Dispatcher>
+struct Entry {
+    using Function = decltype(Dispatcher);
+    Function fn = nullptr;
+
+    constexpr Entry() = default;
+    constexpr Entry(std::nullptr_t) {}
+    template <class F>
+    consteval Entry(F f) : fn(+f)
+    {
+        if (fn == Dispatcher)
+            throw "a program's slot names the core's entry itself, which would call itself";
+    }
 };
+
+// A program's own versions of core functions (null: the core's), and its
+// own callbacks by name: registered after the core's, so a name that the
+// core registers too runs the program's function.
+struct EditionFunctions {
+#define KORVO_SLOT(slot, entry, ...) Entry<&::entry> slot;
+    KORVO_EDITION_ENTRIES(KORVO_SLOT)
+#undef KORVO_SLOT
+    std::span<const NamedCallback> callbacks;
+};
+
+// The core's own version of a slot's entry.
+template <auto Slot>
+struct CoreVersion;
+#define KORVO_CORE_VERSION(slot, entry, ...)                                \
+    template <>                                                             \
+    struct CoreVersion<&EditionFunctions::slot> {                           \
+        static constexpr std::add_pointer_t<__VA_ARGS__> fn = &core::entry; \
+    };
+KORVO_EDITION_ENTRIES(KORVO_CORE_VERSION)
+#undef KORVO_CORE_VERSION
 
 // A program's plan of a pen rescale: the user's, or the factory reset.
 struct RescalePlan {
@@ -112,10 +178,10 @@ struct ArmingRegister {
     std::uint8_t ComManager::*lowEnable;
     std::uint8_t ComManager::*highEnable;
 };
-// A register read as a decimal whole number, handed to its taker.
+// A register read as a decimal whole number into the program's variable.
 struct ValueRegister {
     int address;
-    void (*store)(int value);
+    int *target;
     const char *warning;
 };
 struct HandshakeMap {
@@ -123,9 +189,8 @@ struct HandshakeMap {
     int unitAddress = 35;  // the temperature unit's register; 0: none is read
     std::span<const SetpointRegister> setpoints;  // in reading order; empty: the core's
     std::span<const ArmingRegister> arming;       // empty: the core's
-    // Takes the value text of the register at unitAddress (false: no value
-    // of it); null: the temperature unit code. Its warning when unread.
-    bool (*unitRegister)(const char *text) = nullptr;
+    // The register at unitAddress goes to StoreUnitRegister; its warning
+    // when unread.
     const char *unitWarning = "Using default engineering units!";
     bool readsCalibration = true;  // the humidity calibration ("hh") after the pens
     double valuePause = 0; // before the value request ("mo") of each read
@@ -161,12 +226,12 @@ struct Edition {
     const char *registrySubKey;   // settings key under HKEY_LOCAL_MACHINE
     int registryValueCount = 8;   // values the settings key holds when it is whole
     const char *defaultPassword;  // the service password's default
-    LinkProfile link;             // command table, watchdog reload, link hooks
+    // Command table, start character, watchdog reload and the link's own
+    // frame functions; the receive callback's hooks are always the entries
+    // ProcessComCallback and CommLed.
+    LinkProfile link;
     AboutBox about;               // the about box's texts and layout
     const char *helpFile = nullptr;  // the help document, opened by the help menu
-    // Runs when the service password was given correctly, before the password
-    // panel goes away; null = a correct password unlocks nothing.
-    void (*passwordAccepted)(void) = nullptr;
     // Played from the working directory when the splash comes up with sound
     // on: the branded one while the branding switch is on.
     const char *startSound = "Get Ready.wav";
@@ -175,9 +240,6 @@ struct Edition {
     // The rows of the program's own controls in its panel file, beside the
     // ones every recorder program shares.
     std::span<const PanelIdEntry> ownPanelIds;
-    // The program's own callbacks by name: registered after the core's, so a
-    // name that the core registers too runs the program's function.
-    std::span<const NamedCallback> callbacks;
 
     // What the core functions take from the program where programs differ.
     HandshakeMap handshake;        // what FindUnit reads, and its pacing
@@ -210,7 +272,8 @@ struct Edition {
     const RescalePlan *userRescale = nullptr;     // null: the core's plans
     const RescalePlan *factoryRescale = nullptr;
 
-    // The program's own functions in place of the core's (null: the core's).
+    // The program's own functions in place of the core's (null: the core's),
+    // and its own callbacks.
     EditionFunctions functions;
 };
 
@@ -219,19 +282,21 @@ const Edition &CurrentEdition(void);
 
 // Makes the description current: registers the core's callbacks and the
 // shared panel constants under the program's panel file, then the program's
-// own constants and callbacks, sets up the device link with it and with the
+// own constants and callbacks, sets up the device link with it (the receive
+// callback's hooks the entries ProcessComCallback and CommLed) and with the
 // device record, and hands the interface services the program's
-// description. Each program's main calls it first.
+// description. RecorderMain calls it first; a test or the benchmark makes a
+// program current with the same value.
 void UseEdition(const Edition &edition);
 
 // The temperature/humidity program's description.
 const Edition &FoskEdition(void);
 
-// The function that runs for a core entry: the program's own when its
-// description names one, else the core's.
-template <typename F>
-F EditionOr(F EditionFunctions::*own, F core)
+// The function that runs for a slot's entry: the running program's own when
+// its description names one, else the core's.
+template <auto Slot>
+auto EditionOr()
 {
-    F f = CurrentEdition().functions.*own;
-    return f ? f : core;
+    const auto own = (CurrentEdition().functions.*Slot).fn;
+    return own ? own : CoreVersion<Slot>::fn;
 }

@@ -393,10 +393,10 @@ int CheckCalibration(void)
 }
 } // namespace core
 
-int CheckPenScale(void) { return EditionOr(&EditionFunctions::CheckPenScale, core::CheckPenScale)(); }
+int CheckPenScale(void) { return EditionOr<&EditionFunctions::CheckPenScale>()(); }
 int CheckCalibration(void)
 {
-    return EditionOr(&EditionFunctions::CheckCalibration, core::CheckCalibration)();
+    return EditionOr<&EditionFunctions::CheckCalibration>()();
 }
 
 // ---- Identification ----------------------------------------------------------
@@ -431,15 +431,7 @@ int FindUnit(void)
     if (map.unitAddress > 0) {
         Delay(map.pause);
         char text[20];
-        bool read = ReadRegister(map.unitAddress, text);
-        if (read && map.unitRegister) {
-            read = map.unitRegister(text);
-        } else if (read) {
-            const std::optional<std::uint8_t> code = RegisterUnitCode(text);
-            if (code)
-                comMgr.*map.unitField = *code;
-            read = code.has_value();
-        }
+        const bool read = ReadRegister(map.unitAddress, text) && ::StoreUnitRegister(text);
         if (!read && lost(map.unitWarning))
             return handshakeFailed();
     }
@@ -447,7 +439,7 @@ int FindUnit(void)
         Delay(map.pause);
         int v = 0;
         if (readIntRegister(r.address, v))
-            r.store(v);
+            *r.target = v;
         else if (lost(r.warning))
             return handshakeFailed();
     }
@@ -515,8 +507,19 @@ int QueryUnit(void)
 }
 } // namespace core
 
-int FindUnit(void) { return EditionOr(&EditionFunctions::FindUnit, core::FindUnit)(); }
-int QueryUnit(void) { return EditionOr(&EditionFunctions::QueryUnit, core::QueryUnit)(); }
+namespace core {
+bool StoreUnitRegister(const char *text)
+{
+    const std::optional<std::uint8_t> code = RegisterUnitCode(text);
+    if (code)
+        comMgr.*CurrentEdition().handshake.unitField = *code;
+    return code.has_value();
+}
+} // namespace core
+
+bool StoreUnitRegister(const char *text) { return EditionOr<&EditionFunctions::StoreUnitRegister>()(text); }
+int FindUnit(void) { return EditionOr<&EditionFunctions::FindUnit>()(); }
+int QueryUnit(void) { return EditionOr<&EditionFunctions::QueryUnit>()(); }
 
 // ---- Accessors ----------------------------------------------------------------
 
@@ -533,16 +536,16 @@ float GetLal2(void) { return comMgr.lal2; }
 float GetHal2(void) { return comMgr.hal2; }
 } // namespace core
 
-float GetTemp(void) { return EditionOr(&EditionFunctions::GetTemp, core::GetTemp)(); }
-const char *GetTempUnitStr(void) { return EditionOr(&EditionFunctions::GetTempUnitStr, core::GetTempUnitStr)(); }
+float GetTemp(void) { return EditionOr<&EditionFunctions::Reading1>()(); }
+const char *GetTempUnitStr(void) { return EditionOr<&EditionFunctions::UnitText1>()(); }
 const char *GetHumidityUnitStr(void)
 {
-    return EditionOr(&EditionFunctions::GetHumidityUnitStr, core::GetHumidityUnitStr)();
+    return EditionOr<&EditionFunctions::UnitText2>()();
 }
-float GetLal(void) { return EditionOr(&EditionFunctions::GetLal, core::GetLal)(); }
-float GetHal(void) { return EditionOr(&EditionFunctions::GetHal, core::GetHal)(); }
-float GetLal2(void) { return EditionOr(&EditionFunctions::GetLal2, core::GetLal2)(); }
-float GetHal2(void) { return EditionOr(&EditionFunctions::GetHal2, core::GetHal2)(); }
+float GetLal(void) { return EditionOr<&EditionFunctions::LowSetpoint1>()(); }
+float GetHal(void) { return EditionOr<&EditionFunctions::HighSetpoint1>()(); }
+float GetLal2(void) { return EditionOr<&EditionFunctions::LowSetpoint2>()(); }
+float GetHal2(void) { return EditionOr<&EditionFunctions::HighSetpoint2>()(); }
 float GetAlarmDeadband(void) { return CurrentEdition().alarmDeadband; }
 float GetAlarmDeadband2(void) { return CurrentEdition().alarmDeadband2; }
 

@@ -122,8 +122,7 @@ void startRun(void)
     comMgr.rxWatchdog = CurrentEdition().link.watchdogReload;
     DisableUser();
     InstallComCallback(comMgr.comPort, COM_EVENT_CHAR, 0, CR, Event_Char_Detect_Func, nullptr);
-    if (const auto openTempLog = CurrentEdition().functions.OpenRunTempLog)
-        openTempLog();
+    ::OpenRunTempLog();
 
     type = REQ_TEMPERATURE;
     if (!SendCommand(RequestMnemonic(REQ_TEMPERATURE), 0)) {
@@ -166,11 +165,16 @@ void CloseRunLog(void)
 }
 } // namespace core
 
-void startRun(void) { EditionOr(&EditionFunctions::startRun, core::startRun)(); }
-void stopRun(void) { EditionOr(&EditionFunctions::stopRun, core::stopRun)(); }
-void CloseRunLog(void) { EditionOr(&EditionFunctions::CloseRunLog, core::CloseRunLog)(); }
-int OpenRunLog(void) { return EditionOr(&EditionFunctions::OpenRunLog, core::OpenRunLog)(); }
-std::string RunStartLine(void) { return EditionOr(&EditionFunctions::RunStartLine, core::RunStartLine)(); }
+namespace core {
+void OpenRunTempLog(void) {}
+} // namespace core
+
+void OpenRunTempLog(void) { EditionOr<&EditionFunctions::OpenRunTempLog>()(); }
+void startRun(void) { EditionOr<&EditionFunctions::startRun>()(); }
+void stopRun(void) { EditionOr<&EditionFunctions::stopRun>()(); }
+void CloseRunLog(void) { EditionOr<&EditionFunctions::CloseRunLog>()(); }
+int OpenRunLog(void) { return EditionOr<&EditionFunctions::OpenRunLog>()(); }
+std::string RunStartLine(void) { return EditionOr<&EditionFunctions::RunStartLine>()(); }
 
 void StopRunTimers(bool plotFirst)
 {
@@ -262,11 +266,11 @@ namespace core {
 void QuitRun(void) {}
 } // namespace core
 
-void QuitRun(void) { EditionOr(&EditionFunctions::QuitRun, core::QuitRun)(); }
+void QuitRun(void) { EditionOr<&EditionFunctions::QuitRun>()(); }
 
 void PollUnitCleanup(int mode)
 {
-    EditionOr(&EditionFunctions::PollUnitCleanup, core::PollUnitCleanup)(mode);
+    EditionOr<&EditionFunctions::PollUnitCleanup>()(mode);
 }
 
 void DisableFind(void)

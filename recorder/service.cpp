@@ -227,7 +227,7 @@ void CheckPenLimit(int panel, int self, int partner, bool isTop)
 
 void CheckPenLimit(int panel, int self, int partner, bool isTop)
 {
-    EditionOr(&EditionFunctions::CheckPenLimit, core::CheckPenLimit)(panel, self, partner, isTop);
+    EditionOr<&EditionFunctions::CheckPenLimit>()(panel, self, partner, isTop);
 }
 
 namespace {
@@ -302,12 +302,14 @@ int RescalePen(int panel, int, int event, void *, int, int)
     return 0;
 }
 
+namespace core {
 int RescaleReset(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
         runRescale(panel, CurrentEdition().factoryRescale ? *CurrentEdition().factoryRescale : FACTORY_RESCALE);
     return 0;
 }
+} // namespace core
 
 int CalibrationSet(int panel, int, int event, void *, int, int)
 {
@@ -377,7 +379,7 @@ int PaperChartRangeLower2(int panel, int, int event, void *, int eventData1, int
 void RegisterServiceCallbacks(void)
 {
     RegisterCallback("RescalePen", static_cast<CtrlCallbackPtr>(RescalePen));
-    RegisterCallback("RescaleReset", static_cast<CtrlCallbackPtr>(RescaleReset));
+    RegisterCallback("RescaleReset", static_cast<CtrlCallbackPtr>(core::RescaleReset));
     RegisterCallback("CalibrationSet", static_cast<CtrlCallbackPtr>(CalibrationSet));
     RegisterCallback("CalibrationReset", static_cast<CtrlCallbackPtr>(CalibrationReset));
     RegisterCallback("PaperChartRangeUpper", static_cast<CtrlCallbackPtr>(PaperChartRangeUpper));

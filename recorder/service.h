@@ -47,8 +47,6 @@ void ShowStoredPenScales(int panel);
 // Service page buttons (commit only).
 int RescalePen(int panel, int control, int event, void *callbackData, int eventData1,
                int eventData2);
-int RescaleReset(int panel, int control, int event, void *callbackData, int eventData1,
-                 int eventData2);
 int CalibrationSet(int panel, int control, int event, void *callbackData, int eventData1,
                    int eventData2);
 int CalibrationReset(int panel, int control, int event, void *callbackData, int eventData1,
@@ -72,5 +70,9 @@ void CheckPenLimit(int panel, int self, int partner, bool isTop);
 
 // The core's own versions, for a program's version to reuse.
 namespace core {
+// The factory reset of the pens (a program may register its own under the
+// same name).
+int RescaleReset(int panel, int control, int event, void *callbackData, int eventData1,
+                 int eventData2);
 void CheckPenLimit(int panel, int self, int partner, bool isTop);
 } // namespace core

@@ -172,8 +172,13 @@ void SaveStartUpParms(void)
 }
 } // namespace core
 
-void GetStartUpParms(void) { EditionOr(&EditionFunctions::GetStartUpParms, core::GetStartUpParms)(); }
-void SaveStartUpParms(void) { EditionOr(&EditionFunctions::SaveStartUpParms, core::SaveStartUpParms)(); }
+namespace core {
+void ApplyOwnSettings(void) {}
+} // namespace core
+
+void ApplyOwnSettings(void) { EditionOr<&EditionFunctions::ApplyOwnSettings>()(); }
+void GetStartUpParms(void) { EditionOr<&EditionFunctions::GetStartUpParms>()(); }
+void SaveStartUpParms(void) { EditionOr<&EditionFunctions::SaveStartUpParms>()(); }
 
 // ---------------------------------------------------------------- the dialog
 
@@ -313,7 +318,6 @@ void FinishApplySettings(const CommonSettings &c)
     SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
     HidePanel(settingsPanel);
 }
-} // namespace core
 
 int SettingsCB(int /*panel*/, int /*control*/, int event, void * /*callbackData*/,
                int /*eventData1*/, int /*eventData2*/)
@@ -363,21 +367,20 @@ int SettingsOkCB(int /*panel*/, int /*control*/, int event, void * /*callbackDat
                                                               : newHumUnit != comMgr.humUnit;
     if (humChanged) {
         comMgr.humUnit = static_cast<std::uint8_t>(newHumUnit);
-        ChangeUnitsHum(comMgr.humUnit);
-        ScaleChartHum();
+        ::ChangeUnitsHum(comMgr.humUnit);
+        ::ScaleChartHum();
     }
 
     // Every code other than 1 means Fahrenheit: a code the recorder gave
     // (2, say) shown as Fahrenheit and left so is no change.
     if ((newTempUnit == 1) != (comMgr.tempUnit == 1)) {
         comMgr.tempUnit = static_cast<std::uint8_t>(newTempUnit);
-        ChangeUnitsTemp(comMgr.tempUnit);
-        ScaleChartTemp();
+        ::ChangeUnitsTemp(comMgr.tempUnit);
+        ::ScaleChartTemp();
     }
 
     // A program's own settings, applied right after the units.
-    if (void (*own)(void) = CurrentEdition().functions.ApplyOwnSettings)
-        own();
+    ::ApplyOwnSettings();
 
     dimManualRanges(comMgr.autoScale);
 
@@ -399,6 +402,7 @@ int MSP430Cancel(int /*panel*/, int /*control*/, int event, void * /*callbackDat
     comMgr.settingsInvalid = 0;
     return 0;
 }
+} // namespace core
 
 int AutoScaleCheck(int panel, int control, int event, void * /*callbackData*/,
                    int /*eventData1*/, int /*eventData2*/)
@@ -442,6 +446,7 @@ int checkRange(int panel, int event, int lowerCtrl, int upperCtrl)
 }
 } // namespace
 
+namespace core {
 int ChartRange(int panel, int /*control*/, int event, void * /*callbackData*/,
                int /*eventData1*/, int /*eventData2*/)
 {
@@ -453,6 +458,7 @@ int ChartRange2(int panel, int /*control*/, int event, void * /*callbackData*/,
 {
     return checkRange(panel, event, CHARTTAB_MIN2, CHARTTAB_MAX2);
 }
+} // namespace core
 
 int AdcComSelect(int, int, int, void *, int, int)
 {
@@ -463,12 +469,12 @@ int AdcComSelect(int, int, int, void *, int, int)
 // and the unit selectors belong to the chart module).
 void RegisterSettingsCallbacks(void)
 {
-    RegisterCallback("SettingsCB", static_cast<CtrlCallbackPtr>(SettingsCB));
-    RegisterCallback("SettingsOkCB", static_cast<CtrlCallbackPtr>(SettingsOkCB));
-    RegisterCallback("MSP430Cancel", static_cast<CtrlCallbackPtr>(MSP430Cancel));
+    RegisterCallback("SettingsCB", static_cast<CtrlCallbackPtr>(core::SettingsCB));
+    RegisterCallback("SettingsOkCB", static_cast<CtrlCallbackPtr>(core::SettingsOkCB));
+    RegisterCallback("MSP430Cancel", static_cast<CtrlCallbackPtr>(core::MSP430Cancel));
     RegisterCallback("AutoScaleCheck", static_cast<CtrlCallbackPtr>(AutoScaleCheck));
-    RegisterCallback("ChartRange", static_cast<CtrlCallbackPtr>(ChartRange));
-    RegisterCallback("ChartRange2", static_cast<CtrlCallbackPtr>(ChartRange2));
+    RegisterCallback("ChartRange", static_cast<CtrlCallbackPtr>(core::ChartRange));
+    RegisterCallback("ChartRange2", static_cast<CtrlCallbackPtr>(core::ChartRange2));
     RegisterCallback("AdcComSelect", static_cast<CtrlCallbackPtr>(AdcComSelect));
     RegisterCallback("ChartTime", static_cast<CtrlCallbackPtr>(ChartTime));
     RegisterCallback("UnitSelect", static_cast<CtrlCallbackPtr>(UnitSelect));

@@ -14,6 +14,17 @@ inline constexpr const char *kSettingsValueNames[] = {
     "COM", "LOGTF", "CHRTT", "HIST", "SOUND", "MAXIMIZE", "PEN1COLOR", "PEN2COLOR",
 };
 
+// The auto-scale check box: dims the manual ranges, or checks both of them.
+int AutoScaleCheck(int panel, int control, int event, void *callbackData, int eventData1,
+                   int eventData2);
+// The COM-port list's callback: does nothing.
+int AdcComSelect(int panel, int control, int event, void *callbackData, int eventData1,
+                 int eventData2);
+
+// The core's own versions, for a program's version to reuse.
+namespace core {
+// The settings dialog's callbacks that a program may register its own
+// versions of under the same names.
 // Settings button of the main panel: fills the dialog from the device record
 // and shows it modally.
 int SettingsCB(int panel, int control, int event, void *callbackData, int eventData1,
@@ -24,20 +35,11 @@ int SettingsOkCB(int panel, int control, int event, void *callbackData, int even
 // Cancel: hides the dialog and clears settingsInvalid; applies nothing.
 int MSP430Cancel(int panel, int control, int event, void *callbackData, int eventData1,
                  int eventData2);
-// The auto-scale check box: dims the manual ranges, or checks both of them.
-int AutoScaleCheck(int panel, int control, int event, void *callbackData, int eventData1,
-                   int eventData2);
 // The manual range inputs of chart 1 and chart 2.
 int ChartRange(int panel, int control, int event, void *callbackData, int eventData1,
                int eventData2);
 int ChartRange2(int panel, int control, int event, void *callbackData, int eventData1,
                 int eventData2);
-// The COM-port list's callback: does nothing.
-int AdcComSelect(int panel, int control, int event, void *callbackData, int eventData1,
-                 int eventData2);
-
-// The core's own versions, for a program's version to reuse.
-namespace core {
 void GetStartUpParms(void);
 void SaveStartUpParms(void);
 // The steps of the registry settings: the key's count of values checked

@@ -55,19 +55,6 @@ std::uint8_t beepPhase = 0;
 bool panelsShown = false;
 bool quitting = false;
 
-// The running edition with the core's own link functions filled in where it
-// names none.
-Edition wiredEdition{};
-
-void wireEdition(const Edition &edition)
-{
-    wiredEdition = edition;
-    if (!wiredEdition.link.processComCallback)
-        wiredEdition.link.processComCallback = ProcessComCallback;
-    if (!wiredEdition.link.commLed)
-        wiredEdition.link.commLed = CommLed;
-    UseEdition(wiredEdition);
-}
 
 // A control's value as an int, whatever its data type (0 when it cannot be
 // read, as for a panel that did not load).
@@ -134,7 +121,7 @@ void copySettingDefaults(void)
 
 void copySettingDefaults(void)
 {
-    EditionOr(&EditionFunctions::copySettingDefaults, core::copySettingDefaults)();
+    EditionOr<&EditionFunctions::copySettingDefaults>()();
 }
 
 namespace {
@@ -243,7 +230,7 @@ int RecorderMain(const Edition &edition, int, char **argv)
         return -1;
     // Strip charts must be known before the main panel loads.
     RegisterStripChartControl();
-    wireEdition(edition);
+    UseEdition(edition);
     const char *file = CurrentEdition().panelFile;
 
     // Without its main or history panel the program ends at once, with the
@@ -298,7 +285,7 @@ void ShowProgramPanels(void)
     if (panelsShown)
         return;
     panelsShown = true;
-    EditionOr(&EditionFunctions::ShowProgramPanels, core::ShowProgramPanels)();
+    EditionOr<&EditionFunctions::ShowProgramPanels>()();
 }
 
 namespace core {
@@ -384,7 +371,6 @@ void ResetStartupState(void)
     blinkPhase = beepPhase = 0;
     panelsShown = false;
     quitting = false;
-    wiredEdition = Edition{};
 }
 
 void ResetRecorderState(void)

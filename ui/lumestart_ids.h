@@ -13,6 +13,6 @@ enum {
 
 // Registered by the program that loads lumestart.uir, from its start-up.
 inline constexpr PanelIdEntry LumestartIds[] = {
-    {PANEL, 0, "PANEL"},
-    {PANEL_INSTALL, PANEL, "PANEL_INSTALL"},
-    {PANEL_CANCEL, PANEL, "PANEL_CANCEL"}};
+    PANEL_ID(PANEL, 0),
+    PANEL_ID(PANEL_INSTALL, PANEL),
+    PANEL_ID(PANEL_CANCEL, PANEL)};

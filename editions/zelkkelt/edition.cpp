@@ -30,18 +30,19 @@ constexpr ArmingRegister kArming[] = {
 };
 
 constexpr NamedCallback kCallbacks[] = {
-    {"SettingsCB", SettingsCB},
-    {"SettingsOkCB", SettingsOkCB},
-    {"MSP430Cancel", MSP430Cancel},
-    {"ChartRange", ChartRange},
-    {"ChartRange2", ChartRange2},
-    {"ProcessRange", ProcessRange},
-    {"ProcessRange2", ProcessRange2},
-    {"AvailableCom", AvailableCom},
+    {"SettingsCB", kelt::SettingsCB},
+    {"SettingsOkCB", kelt::SettingsOkCB},
+    {"MSP430Cancel", kelt::MSP430Cancel},
+    {"ChartRange", kelt::ChartRange},
+    {"ChartRange2", kelt::ChartRange2},
+    {"ProcessRange", kelt::ProcessRange},
+    {"ProcessRange2", kelt::ProcessRange2},
+    {"AvailableCom", kelt::AvailableCom},
 };
 
 Edition makeKelt()
 {
+    // Channels 1 and 2: process signals, sent as % of span and shown in each channel's process range and unit.
     Edition e{};
     e.programName = "zelkkelt";
     e.panelFile = "zelkkelt.uir";
@@ -52,8 +53,6 @@ Edition makeKelt()
     e.inputTypeCommand = "ip";
     e.link.startChar = ';';
     e.link.watchdogReload = 20;
-    e.link.processComCallback = ProcessComCallback;
-    e.link.commLed = CommLed;
     e.autoScaleMeansZoom = true;  // the chart page's box turns the zoom ranges on
     e.about.notice = "Access software for process-signal chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-KELT Access";  // texts are Latin-1 bytes
@@ -69,13 +68,10 @@ Edition makeKelt()
     e.about.hidden[0] = ABOUT_SPARE;
     e.about.hidden[1] = ABOUT_SPARE2;
     e.helpFile = "hdq4400_prgmr.hlp";
-    e.passwordAccepted = PasswordAccepted;
     e.ownPanelIds = KeltOwnIds;
-    e.callbacks = kCallbacks;
 
     e.handshake.pause = 0.5;
     e.handshake.unitAddress = 10;
-    e.handshake.unitRegister = StoreInputType;
     e.handshake.unitWarning = "Could not read input type settings!";
     e.handshake.readsCalibration = false;
     e.handshake.setpoints = kSetpoints;
@@ -89,29 +85,33 @@ Edition makeKelt()
     e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
 
     EditionFunctions &f = e.functions;
-    f.QueryUnit = QueryUnit;
-    f.GetTemp = GetTemp;
-    f.GetTempUnitStr = GetTempUnitStr;
-    f.GetHumidity = GetHumidity;
-    f.GetHumidityUnitStr = GetHumidityUnitStr;
-    f.GetLal = GetLal;
-    f.GetHal = GetHal;
-    f.GetLal2 = GetLal2;
-    f.GetHal2 = GetHal2;
-    f.copySettingDefaults = copySettingDefaults;
-    f.ShowProgramPanels = ShowProgramPanels;
-    f.GetStartUpParms = GetStartUpParms;
-    f.SaveStartUpParms = SaveStartUpParms;
-    f.RunStartLine = RunStartLine;
-    f.ChangeUnitsTemp = [](int) { ChangeUnits1(keltMgr.unit1.data()); };
-    f.ChangeUnitsHum = [](int) { ChangeUnits2(keltMgr.unit2.data()); };
-    f.UpdateLALQuartz = UpdateLALQuartz;
-    f.UpdateHALQuartz = UpdateHALQuartz;
-    f.UpdateLALQuartz2 = UpdateLALQuartz2;
-    f.UpdateHALQuartz2 = UpdateHALQuartz2;
-    f.CheckPenLimit = CheckPenLimit;
-    f.NotifyAlaram = NotifyAlaram;
-    f.NotifyAlaram2 = NotifyAlaram2;
+    f.callbacks = kCallbacks;
+    f.StoreUnitRegister = kelt::StoreInputType;
+    f.PasswordAccepted = kelt::PasswordAccepted;
+    f.ProcessComCallback = kelt::ProcessComCallback;
+    f.QueryUnit = kelt::QueryUnit;
+    f.Reading1 = kelt::GetTemp;
+    f.UnitText1 = kelt::GetTempUnitStr;
+    f.Reading2 = kelt::GetHumidity;
+    f.UnitText2 = kelt::GetHumidityUnitStr;
+    f.LowSetpoint1 = kelt::GetLal;
+    f.HighSetpoint1 = kelt::GetHal;
+    f.LowSetpoint2 = kelt::GetLal2;
+    f.HighSetpoint2 = kelt::GetHal2;
+    f.copySettingDefaults = kelt::copySettingDefaults;
+    f.ShowProgramPanels = kelt::ShowProgramPanels;
+    f.GetStartUpParms = kelt::GetStartUpParms;
+    f.SaveStartUpParms = kelt::SaveStartUpParms;
+    f.RunStartLine = kelt::RunStartLine;
+    f.ChangeUnits1 = [](int) { ChangeUnits1(keltMgr.unit1.data()); };
+    f.ChangeUnits2 = [](int) { ChangeUnits2(keltMgr.unit2.data()); };
+    f.ShowLowSetpoint1 = kelt::UpdateLALQuartz;
+    f.ShowHighSetpoint1 = kelt::UpdateHALQuartz;
+    f.ShowLowSetpoint2 = kelt::UpdateLALQuartz2;
+    f.ShowHighSetpoint2 = kelt::UpdateHALQuartz2;
+    f.CheckPenLimit = kelt::CheckPenLimit;
+    f.NotifyAlarm1 = kelt::NotifyAlaram;
+    f.NotifyAlarm2 = kelt::NotifyAlaram2;
     return e;
 }
 

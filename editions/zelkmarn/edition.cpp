@@ -20,7 +20,7 @@ namespace {
 
 // The thermocouple type register, read after the unit.
 const ValueRegister TYPE_REGISTER[] = {
-    {10, [](int v) { inputType = v; }, "Could not read input type settings!"},
+    {10, &inputType, "Could not read input type settings!"},
 };
 // Whole degrees, never divided; channel 1 at 68 to 71, channel 2 at 64 to 67.
 const SetpointRegister SETPOINTS[] = {
@@ -45,18 +45,19 @@ bool unitOfBoth(const char *text)
 }
 
 const NamedCallback CALLBACKS[] = {
-    {"SettingsCB", SettingsCB},
-    {"SettingsOkCB", SettingsOkCB},
-    {"InputSelect", InputSelect},
+    {"SettingsCB", marn::SettingsCB},
+    {"SettingsOkCB", marn::SettingsOkCB},
+    {"InputSelect", marn::InputSelect},
     {"CalPass", core::CalibrationPasswordCB},
-    {"CalibrateHigh", CalibrateHigh},
-    {"CalibrateLow", CalibrateLow},
-    {"CalSave", CalSave},
-    {"RescaleReset", RescaleReset},
+    {"CalibrateHigh", marn::CalibrateHigh},
+    {"CalibrateLow", marn::CalibrateLow},
+    {"CalSave", marn::CalSave},
+    {"RescaleReset", marn::RescaleReset},
 };
 
 Edition make()
 {
+    // Channels 1 and 2: thermocouples, in whole degrees of the recorder's one unit.
     Edition e{};
     e.programName = "zelkmarn";
     e.panelFile = "zelkmarn.uir";
@@ -66,22 +67,17 @@ Edition make()
     e.inputTypeCommand = "it";
     e.link.startChar = ';';
     e.link.watchdogReload = 20;
-    e.link.processComCallback = ProcessComCallback;
-    e.link.commLed = CommLed;
     e.about = CenteredFourLineAbout();
     e.about.notice = "Access software for dual-thermocouple chart recorders";
     e.about.title = "TELMARIS\xAE ZELK-MARN Access";  // texts are Latin-1 bytes
     e.about.version = "1.21";
     e.helpFile = "hdq4400_prgmr.hlp";
-    e.passwordAccepted = PasswordAccepted;
     e.startSound = "Get Ready.wav";
     e.brandedStartSound = "Get Ready.wav";  // no branding switch
     e.ownPanelIds = MarnOwnIds;
-    e.callbacks = CALLBACKS;
 
     e.handshake.pause = 0.4;
     e.handshake.valuePause = 0.25;
-    e.handshake.unitRegister = unitOfBoth;
     e.humUnitIsDegrees = true;
     e.handshake.readsCalibration = false;
     e.handshake.values = TYPE_REGISTER;
@@ -96,20 +92,24 @@ Edition make()
     e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
 
     EditionFunctions &f = e.functions;
-    f.FindUnit = FindUnit;
-    f.QueryUnit = QueryUnit;
-    f.GetHumidityUnitStr = GetHumidityUnitStr;
-    f.copySettingDefaults = copySettingDefaults;
-    f.ApplyOwnSettings = ApplyOwnSettings;
-    f.startRun = startRun;
-    f.RunStartLine = RunStartLine;
-    f.PollUnitCleanup = PollUnitCleanup;
-    f.NotifyAlaram2 = NotifyAlaram2;
-    f.ScaleChartTemp = core::ScaleChartToReadings1;
-    f.ScaleChartHum = core::ScaleChartToReadings2;
-    f.ChangeUnitsHum = ChangeUnits2;
-    f.UpdateLALQuartz2 = UpdateLALQuartz2;
-    f.UpdateHALQuartz2 = UpdateHALQuartz2;
+    f.callbacks = CALLBACKS;
+    f.StoreUnitRegister = marn::unitOfBoth;
+    f.PasswordAccepted = marn::PasswordAccepted;
+    f.ProcessComCallback = marn::ProcessComCallback;
+    f.FindUnit = marn::FindUnit;
+    f.QueryUnit = marn::QueryUnit;
+    f.UnitText2 = marn::GetHumidityUnitStr;
+    f.copySettingDefaults = marn::copySettingDefaults;
+    f.ApplyOwnSettings = marn::ApplyOwnSettings;
+    f.startRun = marn::startRun;
+    f.RunStartLine = marn::RunStartLine;
+    f.PollUnitCleanup = marn::PollUnitCleanup;
+    f.NotifyAlarm2 = marn::NotifyAlaram2;
+    f.ScaleChart1 = core::ScaleChartToReadings1;
+    f.ScaleChart2 = core::ScaleChartToReadings2;
+    f.ChangeUnits2 = marn::ChangeUnits2;
+    f.ShowLowSetpoint2 = marn::UpdateLALQuartz2;
+    f.ShowHighSetpoint2 = marn::UpdateHALQuartz2;
     return e;
 }
 

@@ -110,7 +110,7 @@ int SettingsCB(int panel, int control, int event, void *callbackData, int eventD
     // With the port open the numerics show what the recorder holds.
     if (!comMgr.reopenPort)
         CheckPenScale();
-    ::SettingsCB(panel, control, event, callbackData, eventData1, eventData2);
+    core::SettingsCB(panel, control, event, callbackData, eventData1, eventData2);
     SetCtrlVal(scaleTab, SCALETAB_TCTYPE, inputType);
     SetCtrlVal(scaleTab, SCALETAB_CALCHANNEL, calChannel);
     // The label follows the type the recorder reported or accepted.
@@ -125,7 +125,7 @@ int SettingsOkCB(int panel, int control, int event, void *callbackData, int even
     pendingType = readInt(scaleTab, SCALETAB_TCTYPE, inputType);
     if (!comMgr.settingsInvalid)
         calChannel = readInt(scaleTab, SCALETAB_CALCHANNEL, calChannel);
-    return ::SettingsOkCB(panel, control, event, callbackData, eventData1, eventData2);
+    return core::SettingsOkCB(panel, control, event, callbackData, eventData1, eventData2);
 }
 
 // Run by the core's OK right after the units.

@@ -50,10 +50,17 @@ const RescalePlan FACTORY_RESCALE{
     "Warning"};
 
 const NamedCallback CALLBACKS[] = {
-    {"SettingsCB", SettingsCB},       {"SettingsOkCB", SettingsOkCB},   {"ChartRange", ChartRange},
-    {"ChartRange2", ChartRange2},     {"CalPass", core::CalibrationPasswordCB},             {"ChannelSelect", ChannelSelect},
-    {"CalibrateHigh", CalibrateHigh}, {"CalibrateLow", CalibrateLow},   {"CalSave", CalSave},
-    {"AddPhOffset", AddPhOffset},     {"OffsetSave", OffsetSave},
+    {"SettingsCB", sibo::SettingsCB},
+    {"SettingsOkCB", sibo::SettingsOkCB},
+    {"ChartRange", sibo::ChartRange},
+    {"ChartRange2", sibo::ChartRange2},
+    {"CalPass", core::CalibrationPasswordCB},
+    {"ChannelSelect", sibo::ChannelSelect},
+    {"CalibrateHigh", sibo::CalibrateHigh},
+    {"CalibrateLow", sibo::CalibrateLow},
+    {"CalSave", sibo::CalSave},
+    {"AddPhOffset", sibo::AddPhOffset},
+    {"OffsetSave", sibo::OffsetSave},
 };
 
 void noUnit(int) {}
@@ -68,6 +75,7 @@ void updateHalReadouts(void)
 
 Edition makeSibo()
 {
+    // Channel 1: pH (hundredths); channel 2: resistance-thermometer temperature (tenths).
     Edition e{};
     e.programName = "zelksibo";
     e.panelFile = "zelksibo.uir";
@@ -75,8 +83,6 @@ Edition makeSibo()
     e.defaultPassword = "tesko";
     // The reporting link: a framed reply that does not come is a popup.
     e.link = SiboLinkProfile();
-    e.link.processComCallback = ::ProcessComCallback;
-    e.link.commLed = CommLed;
     // The centred four-line about box; the notice line is the panel file's.
     e.about = CenteredFourLineAbout();
     e.about.notice = nullptr;
@@ -88,11 +94,9 @@ Edition makeSibo()
     e.banner.width = 850;
     e.banner.restart = 750;
     e.banner.backColor = 0x000000;
-    e.passwordAccepted = PasswordAccepted;
     e.startSound = "Get Ready.wav";
     e.brandedStartSound = "Get Ready.wav";
     e.ownPanelIds = SiboOwnIds;
-    e.callbacks = CALLBACKS;
 
     e.handshake.pause = 0.4;
     e.handshake.valuePause = 0.4;
@@ -115,31 +119,35 @@ Edition makeSibo()
     e.factoryRescale = &FACTORY_RESCALE;
 
     EditionFunctions &f = e.functions;
-    f.CheckCalibration = CheckCalibration;
-    f.GetTempUnitStr = GetPhUnitStr;
-    f.GetHumidityUnitStr = GetTempUnitStr;
-    f.copySettingDefaults = copySettingDefaults;
-    f.OpenRunLog = OpenChartLog;
-    f.OpenRunTempLog = OpenRunTempLog;
-    f.RunStartLine = RunStartLine;
-    f.CloseRunLog = EndChartLog;
-    f.QuitRun = QuitChartRun;
-    f.NotifyAlaram = NotifyAlaramPh;
-    f.NotifyAlaram2 = notifyTemperatureAlarm;
-    f.ScaleChartTemp = ScaleChartPh;
+    f.callbacks = CALLBACKS;
+    f.PasswordAccepted = sibo::PasswordAccepted;
+    f.CheckCalibration = sibo::CheckCalibration;
+    f.UnitText1 = sibo::GetPhUnitStr;
+    f.UnitText2 = sibo::GetTempUnitStr;
+    f.copySettingDefaults = sibo::copySettingDefaults;
+    f.OpenRunLog = sibo::OpenChartLog;
+    f.OpenRunTempLog = sibo::OpenRunTempLog;
+    f.RunStartLine = sibo::RunStartLine;
+    f.CloseRunLog = sibo::EndChartLog;
+    f.QuitRun = sibo::QuitChartRun;
+    f.SaveChart = sibo::SaveChart;
+    f.CloseChartLog = sibo::CloseChartLog;
+    f.NotifyAlarm1 = sibo::NotifyAlaramPh;
+    f.NotifyAlarm2 = sibo::notifyTemperatureAlarm;
+    f.ScaleChart1 = sibo::ScaleChartPh;
     // The temperature chart: from the reading and its setpoints with the
     // unit's margin.
-    f.ScaleChartHum = core::ScaleChartToReadings2;
-    f.ChangeUnitsTemp = noUnit;  // the pH channel has no unit to choose
-    f.ChangeUnitsHum = ChangeUnits2;
-    f.UpdateLALQuartz = UpdateLALQuartzPh;
-    f.UpdateHALQuartz = updateHalReadouts;
-    f.UpdateLALQuartz2 = updateLALQuartzTemperature;
-    f.UpdateHALQuartz2 = updateHALQuartzTemperature;
+    f.ScaleChart2 = core::ScaleChartToReadings2;
+    f.ChangeUnits1 = sibo::noUnit;  // the pH channel has no unit to choose
+    f.ChangeUnits2 = sibo::ChangeUnits2;
+    f.ShowLowSetpoint1 = sibo::UpdateLALQuartzPh;
+    f.ShowHighSetpoint1 = sibo::updateHalReadouts;
+    f.ShowLowSetpoint2 = sibo::updateLALQuartzTemperature;
+    f.ShowHighSetpoint2 = sibo::updateHALQuartzTemperature;
     f.ChartLogDataLine = [](const std::tm &when, double ph, double temperature) {
         return DataLine(&when, ph, temperature);
     };
-    f.CheckPenLimit = CheckPenLimit;
+    f.CheckPenLimit = sibo::CheckPenLimit;
     return e;
 }
 

@@ -57,7 +57,7 @@ int SettingsCB(int panel, int control, int event, void *callbackData, int eventD
 {
     if (event != EVENT_COMMIT)
         return 0;
-    ::SettingsCB(panel, control, event, callbackData, eventData1, eventData2);
+    core::SettingsCB(panel, control, event, callbackData, eventData1, eventData2);
     SetCtrlVal(scaleTab, SCALETAB_UPPERTOP, comMgr.upperPenTop);
     SetCtrlVal(scaleTab, SCALETAB_UPPERBOTTOM, comMgr.upperPenBottom);
     SetCtrlVal(scaleTab, SCALETAB_CALCHANNEL, phRecord.calChannel);
@@ -77,7 +77,7 @@ int SettingsOkCB(int panel, int control, int event, void *callbackData, int even
     // The dialog applies nothing while a range is wrong.
     if (!comMgr.settingsInvalid)
         phRecord.calChannel = intValue(scaleTab, SCALETAB_CALCHANNEL, phRecord.calChannel);
-    return ::SettingsOkCB(panel, control, event, callbackData, eventData1, eventData2);
+    return core::SettingsOkCB(panel, control, event, callbackData, eventData1, eventData2);
 }
 
 int ChartRange(int panel, int control, int event, void *, int, int)

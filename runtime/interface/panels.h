@@ -30,6 +30,8 @@ struct PanelIdEntry {
     int parent;
     const char *name;
 };
+// A row of an id table, named by its own constant: PANEL_ID(PANEL_GO, PANEL).
+#define PANEL_ID(constant, parent) PanelIdEntry{constant, parent, #constant}
 
 // Registers the id table of a panel file ("zelkfosk.uir" or "zelkfosk").
 bool RegisterPanelIds(const char *fileName, const PanelIdEntry *table, int count);

@@ -75,19 +75,6 @@ private:
     std::string selected;
 };
 
-// The temperature/humidity program's description, with the reply handler and
-// the link LED wired into the receive callback.
-inline const Edition &WiredFoskEdition()
-{
-    static const Edition e = [] {
-        Edition w = FoskEdition();
-        w.link.processComCallback = ProcessComCallback;
-        w.link.commLed = CommLed;
-        return w;
-    }();
-    return e;
-}
-
 class SimTest : public ::testing::Test {
 protected:
     static constexpr int COM = 7;
@@ -100,7 +87,7 @@ protected:
         setenv("KORVO_UI_DIR", dir.c_str(), 1);
         RegisterStripChartControl();
         ResetRecorderState();
-        UseEdition(WiredFoskEdition());
+        UseEdition(FoskEdition());
         comMgr.comPort = COM;
         ASSERT_EQ(CmtNewLock(nullptr, 0, &lockHandle), 0);
         histRecord.start();

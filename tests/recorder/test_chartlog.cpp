@@ -453,6 +453,17 @@ void countReset()
     ++resetCalls;
     ResetDataToFile();
 }
+// The temperature/humidity program with a save and a closing step of its own.
+const Edition &SavingEdition()
+{
+    static const Edition e = [] {
+        Edition s = FoskEdition();
+        s.functions.SaveChart = countSave;
+        s.functions.CloseChartLog = countReset;
+        return s;
+    }();
+    return e;
+}
 } // namespace
 
 TEST_F(ChartLog, TemporaryLogFileLeavesRoomForItsHeaderAndIsDeletedWhenFinished)
@@ -506,7 +517,7 @@ TEST_F(ChartLog, EndOfRunQuestionCallsTheProgramsSaveAndCloseSteps)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.logToFile << " " << c.answer << " " << c.hooks);
         savedCalls = resetCalls = 0;
-        SetChartLogHooks(c.hooks ? ChartLogHooks{countSave, countReset} : ChartLogHooks{});
+        UseEdition(c.hooks ? SavingEdition() : FoskEdition());
         ASSERT_EQ(open(VAL_NEW_FILE_SELECTED, fs::absolute("q.log")), VAL_NEW_FILE_SELECTED);
         comMgr.logToFile = c.logToFile;
         popups.clear();
@@ -529,5 +540,5 @@ TEST_F(ChartLog, EndOfRunQuestionCallsTheProgramsSaveAndCloseSteps)
         EXPECT_EQ(resetCalls, c.resets);
         ResetDataToFile();
     }
-    SetChartLogHooks({});
+    UseEdition(FoskEdition());
 }

@@ -23,7 +23,7 @@ StripChartWidget *chartOf(int control)
 // receive callback leaves them.
 class Reply : public CycPanelTest {
 protected:
-    Reply() : CycPanelTest(WiredFoskEdition) {}
+    Reply() = default;
     void SetUp() override
     {
         CycPanelTest::SetUp();

@@ -63,6 +63,13 @@ TEST_F(EditionEntries, EveryReplaceableEntryRunsTheProgramsFunction)
         {"GetHal2", [] { EXPECT_FLOAT_EQ(GetHal2(), 4.5f); }},
         {"copySettingDefaults", [] { copySettingDefaults(); }},
         {"ShowProgramPanels", [] { ShowProgramPanels(); }},
+        {"StoreUnitRegister", [] { EXPECT_FALSE(StoreUnitRegister("1")); }},
+        {"ApplyOwnSettings", [] { ApplyOwnSettings(); }},
+        {"PasswordAccepted", [] { PasswordAccepted(); }},
+        {"ProcessComCallback", [] { EXPECT_EQ(ProcessComCallback(), 11); }},
+        {"OpenRunTempLog", [] { OpenRunTempLog(); }},
+        {"SaveChart", [] { SaveChart(); }},
+        {"CloseChartLog", [] { CloseChartLog(); }},
         {"GetStartUpParms", [] { GetStartUpParms(); }},
         {"SaveStartUpParms", [] { SaveStartUpParms(); }},
         {"RequestData", [] { EXPECT_EQ(RequestData(0, 0, EVENT_TIMER_TICK, nullptr, 0, 0), 11); }},
@@ -73,6 +80,7 @@ TEST_F(EditionEntries, EveryReplaceableEntryRunsTheProgramsFunction)
         {"RunStartLine", [] { EXPECT_EQ(RunStartLine(), "started"); }},
         {"CloseRunLog", [] { CloseRunLog(); }},
         {"PollUnitCleanup", [] { PollUnitCleanup(0); }},
+        {"QuitRun", [] { QuitRun(); }},
         {"ScaleChartTemp", [] { ScaleChartTemp(); }},
         {"ScaleChartHum", [] { ScaleChartHum(); }},
         {"ChangeUnitsTemp", [] { ChangeUnitsTemp(1); }},
@@ -187,7 +195,7 @@ TEST_F(EditionEntries, CallbacksByNameFollowTheProgramMadeCurrent)
 {
     for (int round = 0; round < 2; ++round) {
         UseEdition(FoskEdition());
-        EXPECT_EQ(FindCtrlCallback("SettingsCB"), &SettingsCB);
+        EXPECT_EQ(FindCtrlCallback("SettingsCB"), &core::SettingsCB);
         EXPECT_EQ(FindCtrlCallback("GoCB"), &GoCB);
         EXPECT_EQ(FindMenuCallback("MenuAbout"), &MenuAbout);
         EXPECT_EQ(FindCtrlCallback("RescalePen"), &RescalePen);

@@ -334,7 +334,7 @@ const ArmingRegister OWN_ARMING[] = {
 TEST_F(Identify, HandshakeReadsTheProgramsMemoryMapAtItsPace)
 {
     static const Edition own = [] {
-        Edition e = WiredFoskEdition();
+        Edition e = FoskEdition();
         e.handshake.pause = 0.5;
         e.handshake.unitAddress = 0;
         e.handshake.setpoints = OWN_SETPOINTS;
@@ -363,7 +363,7 @@ TEST_F(Identify, HandshakeReadsTheProgramsMemoryMapAtItsPace)
     EXPECT_EQ(comMgr.highAlarmEnable2, 1);
     EXPECT_EQ(comMgr.lowAlarmEnable, 0);
     EXPECT_EQ(comMgr.highAlarmEnable, 1);
-    UseEdition(WiredFoskEdition());
+    UseEdition(FoskEdition());
 }
 
 } // namespace

@@ -104,7 +104,7 @@ const std::string CONFIRM_ERASE = "confirm:Memory Erase:Device memory content wi
 const Edition &LiveDownloadEdition()
 {
     static const Edition e = [] {
-        Edition t = WiredFoskEdition();
+        Edition t = FoskEdition();
         t.downloadWaitText = "Downloading recorder memory...";
         t.downloadBeep = false;
         t.downloadProcessesEvents = true;
@@ -138,8 +138,8 @@ TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
     } cases[] = {
         // The last 50 bytes wait out their read's second, one silent read
         // ends the dump, then the completion shows for 1.0 s.
-        {"zelkfosk, 650 bytes at once", WiredFoskEdition(), dump, blocks, foskTexts, 1, 3.0},
-        {"zelkfosk, nothing: an empty file", WiredFoskEdition(), "", "", foskTexts, 1, 2.0},
+        {"zelkfosk, 650 bytes at once", FoskEdition(), dump, blocks, foskTexts, 1, 3.0},
+        {"zelkfosk, nothing: an empty file", FoskEdition(), "", "", foskTexts, 1, 2.0},
         {"the other programs, 650 bytes at once", LiveDownloadEdition(), dump, blocks, liveTexts, 0, 3.0},
     };
     for (const Case &c : cases) {
@@ -184,7 +184,7 @@ TEST_F(MemoryPage, DownloadWritesOne300ByteBlockPerReadIntoTheChosenFile)
         EXPECT_EQ(BeepCount() - beeps, c.beeps);
         EXPECT_TRUE(histLines().empty());
     }
-    UseEdition(WiredFoskEdition());
+    UseEdition(FoskEdition());
 }
 
 // Through a whole download (its pauses, the dump's reads and the last silent
@@ -205,7 +205,7 @@ TEST_F(MemoryPage, DownloadKeepsTheWindowAliveAndTimersAndCallsRunAsTheProgramWa
         const char *name;
         const Edition &edition;
     } cases[] = {
-        {"zelkfosk: nothing runs during the dump", WiredFoskEdition()},
+        {"zelkfosk: nothing runs during the dump", FoskEdition()},
         {"the other programs: events run between block reads", LiveDownloadEdition()},
     };
     SetActiveTabPage(settingsPanel, SETTINGS_TAB, 2);
@@ -367,7 +367,7 @@ TEST_F(MemoryPage, DownloadKeepsTheWindowAliveAndTimersAndCallsRunAsTheProgramWa
     popups.push(VAL_NO_FILE_SELECTED, "");
     QTest::mouseClick(downloadButton, Qt::LeftButton);
     EXPECT_EQ(popupTexts(), std::vector<std::string>{"file:Save Memory Dump:"});
-    UseEdition(WiredFoskEdition());
+    UseEdition(FoskEdition());
 }
 
 TEST_F(MemoryPage, CancelledOrDeclinedOperationsSendNothingAndKeepTheUsersFile)

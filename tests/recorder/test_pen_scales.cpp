@@ -21,7 +21,7 @@ const RescalePlan FRACTIONAL_FACTORY{
 const Edition &fractionalEdition()
 {
     static const Edition e = [] {
-        Edition f = WiredFoskEdition();
+        Edition f = FoskEdition();
         f.penScales = PenScaleForm{100, 10, true};
         f.userRescale = &FRACTIONAL_USER;
         f.factoryRescale = &FRACTIONAL_FACTORY;
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        UseEdition(WiredFoskEdition());
+        UseEdition(FoskEdition());
         ServicePageTest::TearDown();
     }
 };
@@ -82,7 +82,7 @@ TEST_F(FractionalPens, RescaleSendsTheFactorsTimesTheNumericsAndLogsFractions)
 
     sim.clearReceived();
     popups.push(1);
-    press(RescaleReset);
+    press(core::RescaleReset);
     EXPECT_EQ(sim.commands(),
               (std::vector<std::string>{"put120", "pub0", "plt120", "plb0", "pr0", "ps", "ps"}));
     EXPECT_DOUBLE_EQ(comMgr.upperPenTop, 1.2);

@@ -150,7 +150,7 @@ TEST_P(ProgramPanels, EveryCallbackNameRunsTheProgramsFunction)
         const char *n = name.c_str();
         EXPECT_TRUE(FindCtrlCallback(n) || FindPanelCallback(n) || FindMenuCallback(n)) << name;
     }
-    for (const NamedCallback &own : e.callbacks) {
+    for (const NamedCallback &own : e.functions.callbacks) {
         SCOPED_TRACE(own.name);
         EXPECT_TRUE(names.count(own.name));
         if (own.ctrl) {

@@ -109,7 +109,7 @@ TEST_F(ServicePage, RescaleAndResetSendTheScalesHomeThePensAndReadThemBack)
          {"put100", "pub10", "plt90", "plb5", "pr0", "ps", "ps"}, {100, 10, 90, 5},
          "confirm:Rescale Pen:Rescale pens with these settings?", "Restoring pens...",
          "Pen scaling changed: upper pen top 100, bottom 10, and lower pen top 90, bottom 5"},
-        {"factory reset ignores the numerics", RescaleReset, {100, 10, 90, 5}, "",
+        {"factory reset ignores the numerics", core::RescaleReset, {100, 10, 90, 5}, "",
          {"put120", "pub0", "plt120", "plb0", "pr1", "ps", "ps"}, {120, 0, 120, 0},
          "confirm:Reset Pen:Reset pens to factory settings?", "Restoring defaults...",
          "Pen scaling changed: upper pen top at 120, upper pen bottom at 0, lower pen top at 120, "
@@ -178,7 +178,7 @@ TEST_F(ServicePage, RescaleFailsAtTheFirstBadReplyAndShowsTheRecordersScales)
         {"upper bottom", RescalePen, {101, 11, 91, 6}, "pub11", {"put101", "pub11", "ps"}, "Rescale"},
         {"lower bottom", RescalePen, {102, 12, 92, 7}, "plb7", {"put102", "pub12", "plt92", "plb7", "ps"},
          "Rescale"},
-        {"reset, lower top", RescaleReset, {100, 10, 90, 5}, "plt120", {"put120", "pub0", "plt120", "ps"},
+        {"reset, lower top", core::RescaleReset, {100, 10, 90, 5}, "plt120", {"put120", "pub0", "plt120", "ps"},
          "Warning"},
     };
     unit().setPenScales({110, 20, 100, 30});
@@ -435,7 +435,7 @@ TEST_F(ServicePage, DeclinedConfirmationSendsNothing)
         const char *title, *text;
     } cases[] = {
         {RescalePen, "Rescale Pen", "Rescale pens with these settings?"},
-        {RescaleReset, "Reset Pen", "Reset pens to factory settings?"},
+        {core::RescaleReset, "Reset Pen", "Reset pens to factory settings?"},
         {CalibrationSet, "Calibrate", "Calibrate with these settings?"},
         {CalibrationReset, "Calibrate", "Reset calibration values to factory settings?"},
     };

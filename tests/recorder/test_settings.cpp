@@ -108,7 +108,7 @@ protected:
     }
 
     // The main panel's settings button.
-    void openDialog() { ASSERT_EQ(SettingsCB(mainPanel, PANEL_SETTINGS, EVENT_COMMIT, nullptr, 0, 0), 0); }
+    void openDialog() { ASSERT_EQ(core::SettingsCB(mainPanel, PANEL_SETTINGS, EVENT_COMMIT, nullptr, 0, 0), 0); }
     void pressOk() { ASSERT_EQ(SimulateUserEvent(settingsPanel, SETTINGS_OK, EVENT_COMMIT, 0, 0), 0); }
     bool dialogVisible()
     {
@@ -466,11 +466,11 @@ TEST_F(Settings, BadManualRangesRefuseOkUntilCorrected)
         bool bad;
     };
     const Case cases[] = {
-        {CHARTTAB_MIN1, CHARTTAB_MAX1, ChartRange, 10, 10, true},
-        {CHARTTAB_MIN1, CHARTTAB_MAX1, ChartRange, 10, 9.9, true},
-        {CHARTTAB_MIN2, CHARTTAB_MAX2, ChartRange2, 5, 5, true},
-        {CHARTTAB_MIN2, CHARTTAB_MAX2, ChartRange2, 0, 100, false},
-        {CHARTTAB_MIN1, CHARTTAB_MAX1, ChartRange, 10, 60, false},
+        {CHARTTAB_MIN1, CHARTTAB_MAX1, core::ChartRange, 10, 10, true},
+        {CHARTTAB_MIN1, CHARTTAB_MAX1, core::ChartRange, 10, 9.9, true},
+        {CHARTTAB_MIN2, CHARTTAB_MAX2, core::ChartRange2, 5, 5, true},
+        {CHARTTAB_MIN2, CHARTTAB_MAX2, core::ChartRange2, 0, 100, false},
+        {CHARTTAB_MIN1, CHARTTAB_MAX1, core::ChartRange, 10, 60, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lower << " " << c.upper);

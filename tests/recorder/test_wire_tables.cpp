@@ -27,7 +27,7 @@ const Edition &editionWith(std::span<const CommandRow> rows)
     for (auto &e : made)
         if (e->link.commands.data() == rows.data())
             return *e;
-    auto e = std::make_unique<Edition>(WiredFoskEdition());
+    auto e = std::make_unique<Edition>(FoskEdition());
     e->link.commands = rows;
     made.push_back(std::move(e));
     return *made.back();
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        UseEdition(WiredFoskEdition());
+        UseEdition(FoskEdition());
         ServicePageTest::TearDown();
     }
     std::vector<std::string> take()
@@ -85,7 +85,7 @@ TEST_P(WireUnderEveryTable, SharedExchangesSendTheirMnemonics)
     press(RescalePen);
     EXPECT_EQ(take(), (std::vector<std::string>{"put50", "pub50", "plt50", "plb50", "pr0", "ps", "ps"}));
     popups.push(1);
-    press(RescaleReset);
+    press(core::RescaleReset);
     EXPECT_EQ(take(), (std::vector<std::string>{"put120", "pub0", "plt120", "plb0", "pr1", "ps", "ps"}));
 
     const std::string dump = (std::filesystem::current_path() / "dump.txt").string();

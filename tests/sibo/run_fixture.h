@@ -13,7 +13,6 @@
 inline void useSibo()
 {
     UseEdition(sibo::SiboEdition());
-    SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
 }
 
 class SiboRun : public FrameTest {

@@ -30,7 +30,6 @@ protected:
         sibo::phRecord = {};
         sibo::calFlags = 0;
         UseEdition(sibo::SiboEdition());
-        SetChartLogHooks({sibo::SaveChart, sibo::CloseChartLog});
         attach();
         ASSERT_EQ(OpenTheComport(COM, 9600), 0);
         mainPanel = LoadPanel(0, "zelksibo.uir", PANEL);
@@ -39,7 +38,6 @@ protected:
     void TearDown() override
     {
         EditionTest::TearDown();
-        SetChartLogHooks({});
         if (settingsPanel > 0)
             DiscardPanel(settingsPanel);
         settingsPanel = genTab = chartTab = scaleTab = 0;

@@ -1,6 +1,5 @@
-// The program's panel files and description: every constant resolves, every
-// callback name runs this program's function where it has one, the core's
-// entries hand over to it, the password's effect, and the chart log of a run
+// The program's panel files and description: every constant resolves, the
+// core's callbacks are there, the core's entries hand over to it, the password's effect, and the chart log of a run
 // byte for byte with two unit texts of full length.
 #include "kelt_fixture.h"
 #include "file_text.h"
@@ -22,19 +21,11 @@ namespace {
 
 } // namespace
 
-TEST_F(KeltTest, PanelConstantsResolveAndCallbacksRunTheProgramsFunctions)
+// The program's own callbacks: tests/recorder/test_entries.cpp.
+TEST_F(KeltTest, PanelConstantsResolveAndTheCoresCallbacksAreThere)
 {
     std::string missing;
     EXPECT_EQ(CheckPanelIds("zelkkelt.uir", &missing), 0) << missing;
-    const std::pair<const char *, CtrlCallbackPtr> own[] = {
-        {"SettingsCB", kelt::SettingsCB},     {"SettingsOkCB", kelt::SettingsOkCB},
-        {"MSP430Cancel", kelt::MSP430Cancel},
-        {"ChartRange", kelt::ChartRange},     {"ChartRange2", kelt::ChartRange2},
-        {"ProcessRange", kelt::ProcessRange}, {"ProcessRange2", kelt::ProcessRange2},
-        {"AvailableCom", kelt::AvailableCom},
-    };
-    for (auto [name, cb] : own)
-        EXPECT_EQ(FindCtrlCallback(name), cb) << name;
     // The core's callbacks the panels name are there too.
     for (const char *name : {"GoCB", "QuitCB", "AppTimer", "RescalePen", "Download", "Erase", "PaperChartRangeUpper"})
         EXPECT_NE(FindCtrlCallback(name), nullptr) << name;

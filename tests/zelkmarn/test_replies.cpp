@@ -185,12 +185,9 @@ TEST_F(MarnReplies, ChartsAreScaledPerChannelWithTheUnitsMargin)
     EXPECT_FLOAT_EQ(GetAlarmDeadband2(), 4.0f);
 }
 
-TEST_F(MarnReplies, PanelConstantsResolveAndTheProgramsCallbacksAreTheOnesNamed)
+// The program's own callbacks: tests/recorder/test_entries.cpp.
+TEST_F(MarnReplies, PanelConstantsResolve)
 {
     std::string missing;
     EXPECT_EQ(CheckPanelIds("zelkmarn.uir", &missing), 0) << missing;
-    for (const NamedCallback &own : marn::MarnEdition().callbacks) {
-        SCOPED_TRACE(own.name);
-        EXPECT_EQ(FindCtrlCallback(own.name), own.ctrl);
-    }
 }
