@@ -22,6 +22,8 @@
 #include <span>
 #include <string>
 
+enum class ChannelReply;  // identify.h
+
 // A program's own versions of core functions. Each core function keeps its
 // name and stays the entry that the rest of the core and the panels call; it
 // runs the function given here when there is one, else the core's own (in
@@ -30,6 +32,8 @@ struct EditionFunctions {
     // Identification and the read accessors.
     int (*FindUnit)(void) = nullptr;
     int (*QueryUnit)(void) = nullptr;
+    // QueryUnit's reading of a channel's framed reply in the receive buffer.
+    ChannelReply (*ParseQueryReading)(int channel, float &reading) = nullptr;
     int (*CheckPenScale)(void) = nullptr;
     int (*CheckCalibration)(void) = nullptr;
     float (*GetTemp)(void) = nullptr;
@@ -79,9 +83,6 @@ struct EditionFunctions {
     void (*UpdateHALQuartz2)(void) = nullptr;
     // The chart log's data line, for readings taken at a local time.
     std::string (*ChartLogDataLine)(const std::tm &when, double reading1, double reading2) = nullptr;
-    // The service page's check of a pen-scale numeric against its partner
-    // (isTop: the numeric is the top of its pen).
-    void (*CheckPenLimit)(int panel, int self, int partner, bool isTop) = nullptr;
 };
 
 // A program's plan of a pen rescale: the user's, or the factory reset.
@@ -142,6 +143,20 @@ struct PenScaleForm {
     int upperFactor = 1;
     int lowerFactor = 1;
     bool upperFractional = false;
+};
+
+// The service page's rule for the two limits of a pen: whether a top equal
+// to its bottom passes, how far beyond its partner a wrong limit is set, and
+// the "Error" message for a wrong top and for a wrong bottom.
+struct PenLimitRule {
+    bool equalPasses = false;
+    double step = 1;
+    const char *upperText = "Upper limit must be higher than lower limit!";
+    const char *lowerText = "Lower limit must be lower than upper limit!";
+};
+struct PenLimits {
+    PenLimitRule upperPen;
+    PenLimitRule lowerPen;
 };
 
 // How the two readings come in: the divisors of the recorder's numbers, and
@@ -205,6 +220,7 @@ struct Edition {
     // The chart log's column heading, filled with the two unit texts.
     const char *chartLogHeading = "                 TEMPERATURE(%s)     HUMIDITY(%s)";
     PenScaleForm penScales;
+    PenLimits penLimits;           // CheckPenLimit
     // The rescale plans; their INFO format takes the upper pen's scales as
     // %f conversions when they are fractional, else as %d.
     const RescalePlan *userRescale = nullptr;     // null: the core's plans

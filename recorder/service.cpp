@@ -209,25 +209,32 @@ void finishCalibration(int panel, ServiceBusy &busy, bool ok)
 
 } // namespace
 
-// Pen-limit check of one numeric against its partner.
-namespace core {
+// Pen-limit check of one numeric against its partner, by the program's rule
+// for the numeric's pen; the upper pen's numerics hold fractions where its
+// scales are fractional.
 void CheckPenLimit(int panel, int self, int partner, bool isTop)
 {
-    const int v = readInt(panel, self);
-    const int other = readInt(panel, partner);
-    if (isTop && !(v > other)) {
-        MyMessageBox("Error", "Upper limit must be higher than lower limit!", 0, 0);
-        SetCtrlVal(panel, self, other + 1);
-    } else if (!isTop && !(v < other)) {
-        MyMessageBox("Error", "Lower limit must be lower than upper limit!", 0, 0);
-        SetCtrlVal(panel, self, other - 1);
+    const Edition &e = CurrentEdition();
+    const bool upperPen = self == SCALETAB_UPPERTOP || self == SCALETAB_UPPERBOTTOM;
+    const PenLimitRule &rule = upperPen ? e.penLimits.upperPen : e.penLimits.lowerPen;
+    const bool fraction = upperPen && e.penScales.upperFractional;
+    double v = 0, other = 0;
+    if (fraction) {
+        GetCtrlVal(panel, self, &v);
+        GetCtrlVal(panel, partner, &other);
+    } else {
+        v = readInt(panel, self);
+        other = readInt(panel, partner);
     }
-}
-} // namespace core
-
-void CheckPenLimit(int panel, int self, int partner, bool isTop)
-{
-    EditionOr(&EditionFunctions::CheckPenLimit, core::CheckPenLimit)(panel, self, partner, isTop);
+    const bool apart = isTop ? v > other : v < other;
+    if (apart || (rule.equalPasses && v == other))
+        return;
+    MyMessageBox("Error", isTop ? rule.upperText : rule.lowerText, 0, 0);
+    const double to = isTop ? other + rule.step : other - rule.step;
+    if (fraction)
+        SetCtrlVal(panel, self, to);
+    else
+        SetCtrlVal(panel, self, static_cast<int>(to));
 }
 
 namespace {

@@ -67,10 +67,7 @@ int PaperChartRangeLower2(int panel, int control, int event, void *callbackData,
                           int eventData2);
 
 // The service page's check of a pen-scale numeric against its partner (the
-// pen-limit callbacks call it on commit).
+// pen-limit callbacks call it on commit), by the program's rule for the
+// numeric's pen (Edition::penLimits): a wrong limit is reported and set
+// beyond its partner by the rule's step.
 void CheckPenLimit(int panel, int self, int partner, bool isTop);
-
-// The core's own versions, for a program's version to reuse.
-namespace core {
-void CheckPenLimit(int panel, int self, int partner, bool isTop);
-} // namespace core

@@ -87,9 +87,14 @@ Edition makeKelt()
     e.downloadProcessesEvents = true;
     e.chartLogTitle = "Report: ZELK-KELT Chart Data";
     e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
+    e.readings.queryPause = 0.5;
+    // A top equal to its bottom passes; a wrong limit takes its partner's value.
+    const PenLimitRule limits = {true, 0, "Upper limit must be equal or higher than lower limit!",
+                                 "Lower limit must be equal or lower than upper limit!"};
+    e.penLimits = {limits, limits};
 
     EditionFunctions &f = e.functions;
-    f.QueryUnit = QueryUnit;
+    f.ParseQueryReading = ParseQueryReading;
     f.GetTemp = GetTemp;
     f.GetTempUnitStr = GetTempUnitStr;
     f.GetHumidity = GetHumidity;
@@ -109,7 +114,6 @@ Edition makeKelt()
     f.UpdateHALQuartz = UpdateHALQuartz;
     f.UpdateLALQuartz2 = UpdateLALQuartz2;
     f.UpdateHALQuartz2 = UpdateHALQuartz2;
-    f.CheckPenLimit = CheckPenLimit;
     f.NotifyAlaram = NotifyAlaram;
     f.NotifyAlaram2 = NotifyAlaram2;
     return e;

@@ -94,10 +94,11 @@ Edition make()
     e.downloadProcessesEvents = true;
     e.chartLogTitle = "Report: ZELK-MARN Chart Data";
     e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
+    e.readings.queryPause = 0.4;
 
     EditionFunctions &f = e.functions;
     f.FindUnit = FindUnit;
-    f.QueryUnit = QueryUnit;
+    f.ParseQueryReading = ParseQueryReading;
     f.GetHumidityUnitStr = GetHumidityUnitStr;
     f.copySettingDefaults = copySettingDefaults;
     f.ApplyOwnSettings = ApplyOwnSettings;

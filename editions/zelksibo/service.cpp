@@ -266,22 +266,4 @@ int OffsetSave(int panel, int, int event, void *, int, int)
     return 0;
 }
 
-void CheckPenLimit(int panel, int self, int partner, bool isTop)
-{
-    if (self != SCALETAB_UPPERTOP && self != SCALETAB_UPPERBOTTOM) {
-        core::CheckPenLimit(panel, self, partner, isTop);  // the lower pen, in whole degrees
-        return;
-    }
-    double v = 0, other = 0;
-    GetCtrlVal(panel, self, &v);
-    GetCtrlVal(panel, partner, &other);
-    if (isTop && !(v > other)) {
-        MyMessageBox("Error", "Upper limit must be higher than lower limit!", 0, 0);
-        SetCtrlVal(panel, self, other + 0.01);
-    } else if (!isTop && !(v < other)) {
-        MyMessageBox("Error", "Lower limit must be lower than upper limit!", 0, 0);
-        SetCtrlVal(panel, self, other - 0.01);
-    }
-}
-
 } // namespace sibo
