@@ -257,11 +257,17 @@ int penLimit(int panel, int event, int keyCode, int self, int partner, bool isTo
 
 // ---- Busy state ------------------------------------------------------------------
 
-ServiceBusy::ServiceBusy(int page, const char *waitText) : page_(page)
+ServiceBusy::ServiceBusy(int page, const char *waitText) : page_(page), dialog_(true)
 {
     SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 0);
     SetInputMode(page_, VAL_ALL_OBJECTS, 0);
     DisplayMagicMsg(waitText);
+}
+
+ServiceBusy::ServiceBusy(int page) : page_(page), dialog_(false)
+{
+    SetInputMode(page_, VAL_ALL_OBJECTS, 0);
+    ProcessSystemEvents();
 }
 
 void ServiceBusy::finish()
@@ -269,8 +275,10 @@ void ServiceBusy::finish()
     if (!active_)
         return;
     active_ = false;
-    HideMagicMsg();
-    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
+    if (dialog_) {
+        HideMagicMsg();
+        SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
+    }
     SetInputMode(page_, VAL_ALL_OBJECTS, 1);
 }
 

@@ -15,10 +15,13 @@ inline constexpr double POLL_TIME_MARGIN = 5.0;
 
 // Keeps the settings dialog and the service page from user input and shows
 // the wait message while an operation runs; finish() (or the end of its
-// scope) hides the message and gives the input back.
+// scope) hides the message and gives the input back. Given no wait text,
+// it keeps only the page from input and processes the pending events, so
+// that the page is drawn as blocked before the operation goes on.
 class ServiceBusy {
 public:
     ServiceBusy(int page, const char *waitText);
+    explicit ServiceBusy(int page);
     ~ServiceBusy() { finish(); }
     ServiceBusy(const ServiceBusy &) = delete;
     ServiceBusy &operator=(const ServiceBusy &) = delete;
@@ -26,6 +29,7 @@ public:
 
 private:
     int page_;
+    bool dialog_;  // the settings dialog too, and the wait message
     bool active_ = true;
 };
 

@@ -74,25 +74,9 @@ void setPoint(int panel, bool high)
     }
 }
 
-// The service page's input is blocked while a store runs.
-class PageBlock {
-public:
-    explicit PageBlock(int panel) : panel_(panel)
-    {
-        SetInputMode(panel_, VAL_ALL_OBJECTS, 0);
-        ProcessSystemEvents();
-    }
-    ~PageBlock() { SetInputMode(panel_, VAL_ALL_OBJECTS, 1); }
-    PageBlock(const PageBlock &) = delete;
-    PageBlock &operator=(const PageBlock &) = delete;
-
-private:
-    int panel_;
-};
-
 void storeCalibration(int panel)
 {
-    PageBlock block(panel);
+    const ServiceBusy block(panel);  // the page's input is blocked while a store runs
     if (!SendCommand(channelOf(panel) == 1 ? "i1c" : "i2c", 0))
         return;
     GetMsg();
@@ -121,7 +105,7 @@ void storeCalibration(int panel)
 
 void storeOffset(int panel)
 {
-    PageBlock block(panel);
+    const ServiceBusy block(panel);  // the page's input is blocked while a store runs
     double entry = 0;
     GetCtrlVal(panel, SCALETAB_OFFSET, &entry);
     const int sent = WireValue(entry, 100);
