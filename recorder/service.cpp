@@ -282,6 +282,22 @@ void ServiceBusy::finish()
     SetInputMode(page_, VAL_ALL_OBJECTS, 1);
 }
 
+// ---- Calibration steps of a program's own ----------------------------------------
+
+bool RunCalibrationStep(const CalibrationStep &step, int channel, float point)
+{
+    if (!SendCommand(channel == 1 ? step.channel1 : step.channel2, point))
+        return false;
+    GetMsg();
+    if (FindTextInRx(step.word, REPLY_SPAN) < 0) {
+        MyMessageBox("Warning", step.failed, step.failureLogged ? 1 : 0, step.failureLogged ? HIST_WARN : 0);
+        return false;
+    }
+    if (step.done)
+        MyMessageBox("Settings", step.done, 1, HIST_STAT);
+    return true;
+}
+
 // ---- Waiting for a word -------------------------------------------------------
 
 PollResult PollForWord(const char *word, int span, int emptyLimit)

@@ -33,6 +33,22 @@ private:
     bool active_ = true;
 };
 
+// A calibration step of a program's service page: the chosen channel's
+// command with its point (channel 1, else channel 2), then the word in the
+// framed reply. The outcome is told in a popup: "Settings" with `done`
+// (null: nothing on success) as a status line of the history, or "Warning"
+// with `failed`, a warning line of the history where failureLogged. A
+// command that cannot be written has told of itself. True when the word came.
+struct CalibrationStep {
+    const char *channel1;
+    const char *channel2;
+    const char *word;
+    const char *done;
+    const char *failed;
+    bool failureLogged;
+};
+bool RunCalibrationStep(const CalibrationStep &step, int channel, float point);
+
 enum PollResult { POLL_FOUND = 1, POLL_GAVE_UP = 0, POLL_READ_ERROR = -1 };
 
 // Waits for a word from the recorder: processes pending events, reads a raw
