@@ -147,13 +147,7 @@ void DisplayErrorMsg(const char *text)
     int panel = LoadPanel(0, panelFile(), ERRPANEL);
     if (panel < 0)
         return;
-    const char *t = text ? text : "";
-    int width = 6 * static_cast<int>(std::strlen(t));
-    SetPanelAttribute(panel, ATTR_WIDTH, width);
-    SetPanelAttribute(panel, ATTR_TOP, VAL_AUTO_CENTER);
-    SetPanelAttribute(panel, ATTR_LEFT, VAL_AUTO_CENTER);
-    SetCtrlVal(panel, ERRPANEL_MSG, t);
-    CenterCtrl(panel, ERRPANEL_MSG, 0, 0, 240, width);
+    const int width = FitPanelToText(panel, ERRPANEL_MSG, text, 6, 240);
     CenterCtrl(panel, ERRPANEL_OK, 0, 0, 240, width);
     SetCtrlAttribute(panel, ERRPANEL_MSG, ATTR_TOP, 30);
     SetCtrlAttribute(panel, ERRPANEL_OK, ATTR_TOP, 80);

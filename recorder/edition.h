@@ -27,6 +27,8 @@
 #include <string>
 #include <type_traits>
 
+enum class ChannelReply;  // identify.h
+
 // Every core function that a program can replace, listed once: the slot
 // of EditionFunctions that holds the program's version, the entry (the core
 // function of that name, which the rest of the core and the panels call,
@@ -38,6 +40,8 @@
     /* Identification, the unit register of the handshake, the read accessors. */          \
     X(FindUnit, FindUnit, int(void))                                                        \
     X(QueryUnit, QueryUnit, int(void))                                                      \
+    /* QueryUnit's reading of a channel's framed reply in the receive buffer. */         \
+    X(ParseQueryReading, ParseQueryReading, ChannelReply(int channel, float &reading))     \
     X(CheckPenScale, CheckPenScale, int(void))                                              \
     X(CheckCalibration, CheckCalibration, int(void))                                        \
     /* The value text of the unit register (false: no value of it); the core's */          \
@@ -94,10 +98,7 @@
     X(ShowLowSetpoint1, UpdateLALQuartz, void(void))                                        \
     X(ShowHighSetpoint1, UpdateHALQuartz, void(void))                                       \
     X(ShowLowSetpoint2, UpdateLALQuartz2, void(void))                                       \
-    X(ShowHighSetpoint2, UpdateHALQuartz2, void(void))                                      \
-    /* The service page's check of a pen-scale numeric against its partner */              \
-    /* (isTop: the numeric is the top of its pen). */                                       \
-    X(CheckPenLimit, CheckPenLimit, void(int panel, int self, int partner, bool isTop))
+    X(ShowHighSetpoint2, UpdateHALQuartz2, void(void))
 
 // The entries and the core's own versions (declared here too, so that the
 // slots can name them).
@@ -209,6 +210,20 @@ struct PenScaleForm {
     bool upperFractional = false;
 };
 
+// The service page's rule for the two limits of a pen: whether a top equal
+// to its bottom passes, how far beyond its partner a wrong limit is set, and
+// the "Error" message for a wrong top and for a wrong bottom.
+struct PenLimitRule {
+    bool equalPasses = false;
+    double step = 1;
+    const char *upperText = "Upper limit must be higher than lower limit!";
+    const char *lowerText = "Lower limit must be lower than upper limit!";
+};
+struct PenLimits {
+    PenLimitRule upperPen;
+    PenLimitRule lowerPen;
+};
+
 // How the two readings come in: the divisors of the recorder's numbers, and
 // the monitoring cycle's requests.
 struct ReadingForm {
@@ -267,6 +282,7 @@ struct Edition {
     // The chart log's column heading, filled with the two unit texts.
     const char *chartLogHeading = "                 TEMPERATURE(%s)     HUMIDITY(%s)";
     PenScaleForm penScales;
+    PenLimits penLimits;           // CheckPenLimit
     // The rescale plans; their INFO format takes the upper pen's scales as
     // %f conversions when they are fractional, else as %d.
     const RescalePlan *userRescale = nullptr;     // null: the core's plans

@@ -477,30 +477,55 @@ int FindUnit(void)
     return 1;
 }
 
+ChannelReply ParseQueryReading(int channel, float &reading)
+{
+    std::string body;
+    if (!framedBody(body))
+        return ChannelReply::Unusable;
+    const ReadingForm &form = CurrentEdition().readings;
+    if (channel == 1) {
+        const std::optional<double> t = WireDecimal(body);
+        if (!t)
+            return ChannelReply::Unusable;
+        reading = static_cast<float>(Low16(*t)) / form.divisor1;
+        return ChannelReply::Value;
+    }
+    const std::optional<float> h = WireFloat(body);
+    if (!h)
+        return ChannelReply::Unusable;
+    reading = *h / form.divisor2;
+    return ChannelReply::Value;
+}
+
 int QueryUnit(void)
 {
-    auto failed = [] {
-        comMgr.reopenPort = 1;
-        ::PollUnitCleanup(0);
-        return 0;
+    struct Channel {
+        const char *mnemonic;
+        float ComManager::*reading;
+        std::atomic<std::uint8_t> ComManager::*openSensor;
     };
-    std::string body;
-    if (!SendCommand("at", 0) || !GetMsg() || !framedBody(body))
-        return failed();
+    static constexpr Channel channels[] = {
+        {"at", &ComManager::temperature, &ComManager::openSensor},
+        {"ah", &ComManager::humidity, &ComManager::openSensor2},
+    };
     // Outside monitoring the plot timer reads nothing, so no lock is needed.
-    const ReadingForm &form = CurrentEdition().readings;
-    const std::optional<double> t = WireDecimal(body);
-    if (!t)
-        return failed();
-    comMgr.temperature = static_cast<float>(Low16(*t)) / form.divisor1;
-    if (form.queryPause > 0)
-        Delay(form.queryPause);
-
-    std::optional<float> h;
-    if (!SendCommand("ah", 0) || !GetMsg() || !framedBody(body) || !(h = WireFloat(body)))
-        return failed();
-    comMgr.humidity = *h / form.divisor2;
-
+    for (int i = 0; i < 2; ++i) {
+        const Channel &c = channels[i];
+        if (i > 0 && CurrentEdition().readings.queryPause > 0)
+            Delay(CurrentEdition().readings.queryPause);
+        float value = 0;
+        ChannelReply reply = ChannelReply::Unusable;
+        if (SendCommand(c.mnemonic, 0) && GetMsg())
+            reply = ::ParseQueryReading(i + 1, value);
+        if (reply == ChannelReply::Open)
+            comMgr.*c.openSensor = 1;
+        if (reply != ChannelReply::Value) {
+            comMgr.reopenPort = 1;
+            ::PollUnitCleanup(0);
+            return 0;
+        }
+        comMgr.*c.reading = value;
+    }
     SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
     SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));
     return 1;
@@ -520,6 +545,10 @@ bool StoreUnitRegister(const char *text)
 bool StoreUnitRegister(const char *text) { return EditionOr<&EditionFunctions::StoreUnitRegister>()(text); }
 int FindUnit(void) { return EditionOr<&EditionFunctions::FindUnit>()(); }
 int QueryUnit(void) { return EditionOr<&EditionFunctions::QueryUnit>()(); }
+ChannelReply ParseQueryReading(int channel, float &reading)
+{
+    return EditionOr<&EditionFunctions::ParseQueryReading>()(channel, reading);
+}
 
 // ---- Accessors ----------------------------------------------------------------
 

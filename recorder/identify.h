@@ -12,7 +12,15 @@
 inline constexpr int REPLY_SPAN = 50;
 
 int FindUnit(void);
+// A single reading of both channels ("at", then "ah"), shown in the main
+// panel; 1 = read, 0 = failed (the port is opened afresh at the next FIND).
 int QueryUnit(void);
+
+// What QueryUnit makes of a channel's framed reply in the receive buffer: a
+// reading (into `reading`), an open sensor (the channel's flag is set and
+// the reading fails), or no reading.
+enum class ChannelReply { Value, Open, Unusable };
+ChannelReply ParseQueryReading(int channel, float &reading);
 
 float GetTemp(void);
 const char *GetTempUnitStr(void);
@@ -83,6 +91,9 @@ float ToFloat(double value);
 namespace core {
 int FindUnit(void);
 int QueryUnit(void);
+// The body before the carriage return: channel 1 a signed 16-bit number,
+// channel 2 a number, each divided by its divisor (ReadingForm).
+ChannelReply ParseQueryReading(int channel, float &reading);
 int CheckPenScale(void);
 int CheckCalibration(void);
 float GetTemp(void);

@@ -86,12 +86,6 @@ DumpEnd readDump(int file, int &writeError)
     }
 }
 
-void block(int page, int mode)
-{
-    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, mode);
-    SetInputMode(page, VAL_ALL_OBJECTS, mode);
-}
-
 } // namespace
 
 int Download(int panel, int, int event, void *, int, int)
@@ -139,8 +133,7 @@ int Download(int panel, int, int event, void *, int, int)
         return 0;
     }
 
-    block(panel, 0);
-    DisplayMagicMsg("Reading memory...");
+    ServiceBusy blocked(panel, "Reading memory...");
     Delay(STEP_PAUSE);
     DumpEnd end = DumpEnd::LINK_FAILED;
     int writeError = 0;
@@ -156,15 +149,13 @@ int Download(int panel, int, int event, void *, int, int)
             Beep();
         DisplayMagicMsg("Memory download complete!");
         Delay(STEP_PAUSE);
-        HideMagicMsg();
-        block(panel, 1);
+        blocked.finish();
         // The last chance for the file system to say that the data is not kept.
         if (CloseFile(file) < 0)
             fileFailed(GetFmtIOError());
         return 0;
     }
-    HideMagicMsg();
-    block(panel, 1);
+    blocked.finish();
     CloseFile(file);  // what was written so far stays
     if (end == DumpEnd::WRITE_FAILED)
         fileFailed(writeError);
@@ -180,19 +171,16 @@ int Erase(int panel, int, int event, void *, int, int)
     const MemoryBusy busy;
     if (!ConfirmPopup("Memory Erase", "Device memory content will be erased, continue?"))
         return 0;
-    block(panel, 0);
-    DisplayMagicMsg("Erasing memory...");
+    ServiceBusy blocked(panel, "Erasing memory...");
     const bool ok = SendCommand("mi", 0) && PollForWord("done", ERASE_SPAN, ERASE_EMPTY_POLLS) == POLL_FOUND;
     if (ok) {
         SetCtrlVal(panel, SCALETAB_MEMORY, "0");
         DisplayMagicMsg("Memory erase complete!");
         Delay(ERASE_DONE_PAUSE);
-        HideMagicMsg();
-        block(panel, 1);
+        blocked.finish();
         return 0;
     }
-    HideMagicMsg();
-    block(panel, 1);
+    blocked.finish();
     MyMessageBox("Warning", "Memory erase ended or incomplete!", 1, HIST_WARN);
     return 0;
 }

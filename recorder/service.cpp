@@ -209,25 +209,32 @@ void finishCalibration(int panel, ServiceBusy &busy, bool ok)
 
 } // namespace
 
-// Pen-limit check of one numeric against its partner.
-namespace core {
+// Pen-limit check of one numeric against its partner, by the program's rule
+// for the numeric's pen; the upper pen's numerics hold fractions where its
+// scales are fractional.
 void CheckPenLimit(int panel, int self, int partner, bool isTop)
 {
-    const int v = readInt(panel, self);
-    const int other = readInt(panel, partner);
-    if (isTop && !(v > other)) {
-        MyMessageBox("Error", "Upper limit must be higher than lower limit!", 0, 0);
-        SetCtrlVal(panel, self, other + 1);
-    } else if (!isTop && !(v < other)) {
-        MyMessageBox("Error", "Lower limit must be lower than upper limit!", 0, 0);
-        SetCtrlVal(panel, self, other - 1);
+    const Edition &e = CurrentEdition();
+    const bool upperPen = self == SCALETAB_UPPERTOP || self == SCALETAB_UPPERBOTTOM;
+    const PenLimitRule &rule = upperPen ? e.penLimits.upperPen : e.penLimits.lowerPen;
+    const bool fraction = upperPen && e.penScales.upperFractional;
+    double v = 0, other = 0;
+    if (fraction) {
+        GetCtrlVal(panel, self, &v);
+        GetCtrlVal(panel, partner, &other);
+    } else {
+        v = readInt(panel, self);
+        other = readInt(panel, partner);
     }
-}
-} // namespace core
-
-void CheckPenLimit(int panel, int self, int partner, bool isTop)
-{
-    EditionOr<&EditionFunctions::CheckPenLimit>()(panel, self, partner, isTop);
+    const bool apart = isTop ? v > other : v < other;
+    if (apart || (rule.equalPasses && v == other))
+        return;
+    MyMessageBox("Error", isTop ? rule.upperText : rule.lowerText, 0, 0);
+    const double to = isTop ? other + rule.step : other - rule.step;
+    if (fraction)
+        SetCtrlVal(panel, self, to);
+    else
+        SetCtrlVal(panel, self, static_cast<int>(to));
 }
 
 namespace {
@@ -250,11 +257,17 @@ int penLimit(int panel, int event, int keyCode, int self, int partner, bool isTo
 
 // ---- Busy state ------------------------------------------------------------------
 
-ServiceBusy::ServiceBusy(int page, const char *waitText) : page_(page)
+ServiceBusy::ServiceBusy(int page, const char *waitText) : page_(page), dialog_(true)
 {
     SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 0);
     SetInputMode(page_, VAL_ALL_OBJECTS, 0);
     DisplayMagicMsg(waitText);
+}
+
+ServiceBusy::ServiceBusy(int page) : page_(page), dialog_(false)
+{
+    SetInputMode(page_, VAL_ALL_OBJECTS, 0);
+    ProcessSystemEvents();
 }
 
 void ServiceBusy::finish()
@@ -262,9 +275,27 @@ void ServiceBusy::finish()
     if (!active_)
         return;
     active_ = false;
-    HideMagicMsg();
-    SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
+    if (dialog_) {
+        HideMagicMsg();
+        SetInputMode(settingsPanel, VAL_ALL_OBJECTS, 1);
+    }
     SetInputMode(page_, VAL_ALL_OBJECTS, 1);
+}
+
+// ---- Calibration steps of a program's own ----------------------------------------
+
+bool RunCalibrationStep(const CalibrationStep &step, int channel, float point)
+{
+    if (!SendCommand(channel == 1 ? step.channel1 : step.channel2, point))
+        return false;
+    GetMsg();
+    if (FindTextInRx(step.word, REPLY_SPAN) < 0) {
+        MyMessageBox("Warning", step.failed, step.failureLogged ? 1 : 0, step.failureLogged ? HIST_WARN : 0);
+        return false;
+    }
+    if (step.done)
+        MyMessageBox("Settings", step.done, 1, HIST_STAT);
+    return true;
 }
 
 // ---- Waiting for a word -------------------------------------------------------

@@ -15,10 +15,13 @@ inline constexpr double POLL_TIME_MARGIN = 5.0;
 
 // Keeps the settings dialog and the service page from user input and shows
 // the wait message while an operation runs; finish() (or the end of its
-// scope) hides the message and gives the input back.
+// scope) hides the message and gives the input back. Given no wait text,
+// it keeps only the page from input and processes the pending events, so
+// that the page is drawn as blocked before the operation goes on.
 class ServiceBusy {
 public:
     ServiceBusy(int page, const char *waitText);
+    explicit ServiceBusy(int page);
     ~ServiceBusy() { finish(); }
     ServiceBusy(const ServiceBusy &) = delete;
     ServiceBusy &operator=(const ServiceBusy &) = delete;
@@ -26,8 +29,25 @@ public:
 
 private:
     int page_;
+    bool dialog_;  // the settings dialog too, and the wait message
     bool active_ = true;
 };
+
+// A calibration step of a program's service page: the chosen channel's
+// command with its point (channel 1, else channel 2), then the word in the
+// framed reply. The outcome is told in a popup: "Settings" with `done`
+// (null: nothing on success) as a status line of the history, or "Warning"
+// with `failed`, a warning line of the history where failureLogged. A
+// command that cannot be written has told of itself. True when the word came.
+struct CalibrationStep {
+    const char *channel1;
+    const char *channel2;
+    const char *word;
+    const char *done;
+    const char *failed;
+    bool failureLogged;
+};
+bool RunCalibrationStep(const CalibrationStep &step, int channel, float point);
 
 enum PollResult { POLL_FOUND = 1, POLL_GAVE_UP = 0, POLL_READ_ERROR = -1 };
 
@@ -65,7 +85,9 @@ int PaperChartRangeLower2(int panel, int control, int event, void *callbackData,
                           int eventData2);
 
 // The service page's check of a pen-scale numeric against its partner (the
-// pen-limit callbacks call it on commit).
+// pen-limit callbacks call it on commit), by the program's rule for the
+// numeric's pen (Edition::penLimits): a wrong limit is reported and set
+// beyond its partner by the rule's step.
 void CheckPenLimit(int panel, int self, int partner, bool isTop);
 
 // The core's own versions, for a program's version to reuse.
@@ -74,5 +96,4 @@ namespace core {
 // same name).
 int RescaleReset(int panel, int control, int event, void *callbackData, int eventData1,
                  int eventData2);
-void CheckPenLimit(int panel, int self, int partner, bool isTop);
 } // namespace core

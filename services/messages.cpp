@@ -26,19 +26,25 @@ int waitPanel(void)
 }
 } // namespace
 
+int FitPanelToText(int panel, int control, const char *text, int charWidth, int height)
+{
+    const char *t = text ? text : "";
+    const int width = charWidth * static_cast<int>(std::strlen(t));
+    SetPanelAttribute(panel, ATTR_WIDTH, width);
+    SetPanelAttribute(panel, ATTR_TOP, VAL_AUTO_CENTER);
+    SetPanelAttribute(panel, ATTR_LEFT, VAL_AUTO_CENTER);
+    SetCtrlVal(panel, control, t);
+    CenterCtrl(panel, control, 0, 0, height, width);
+    return width;
+}
+
 void DisplayMagicMsg(const char *text)
 {
     const int panel = waitPanel();
     if (panel <= 0)
         return;
     const int control = CurrentProgram().waitText;
-    const char *t = text ? text : "";
-    int width = 10 * static_cast<int>(std::strlen(t));
-    SetPanelAttribute(panel, ATTR_WIDTH, width);
-    SetPanelAttribute(panel, ATTR_TOP, VAL_AUTO_CENTER);
-    SetPanelAttribute(panel, ATTR_LEFT, VAL_AUTO_CENTER);
-    SetCtrlVal(panel, control, t);
-    CenterCtrl(panel, control, 0, 0, 75, width);
+    FitPanelToText(panel, control, text, 10, 75);
     SetCtrlAttribute(panel, control, ATTR_TOP, 25);
     InstallPopup(panel);
     // The exchanges that follow block the interface thread: paint now, so

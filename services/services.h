@@ -16,6 +16,10 @@ void MyMessageBox(const char *title, const char *text, unsigned char logFlag, in
 void DisplayMagicMsg(const char *text);
 // Hides the wait message, which ends its popup.
 void HideMagicMsg(void);
+// A message panel sized to its one-line text: charWidth pixels a character
+// wide, centred on the screen, with the text in `control` centred in the
+// panel's top `height` pixels. Returns the panel's width.
+int FitPanelToText(int panel, int control, const char *text, int charWidth, int height);
 
 // The about box.
 void DisplayAbout(void);

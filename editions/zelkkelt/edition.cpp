@@ -83,13 +83,18 @@ Edition makeKelt()
     e.downloadProcessesEvents = true;
     e.chartLogTitle = "Report: ZELK-KELT Chart Data";
     e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
+    e.readings.queryPause = 0.5;
+    // A top equal to its bottom passes; a wrong limit takes its partner's value.
+    const PenLimitRule limits = {true, 0, "Upper limit must be equal or higher than lower limit!",
+                                 "Lower limit must be equal or lower than upper limit!"};
+    e.penLimits = {limits, limits};
 
     EditionFunctions &f = e.functions;
     f.callbacks = kCallbacks;
     f.StoreUnitRegister = kelt::StoreInputType;
     f.PasswordAccepted = kelt::PasswordAccepted;
     f.ProcessComCallback = kelt::ProcessComCallback;
-    f.QueryUnit = kelt::QueryUnit;
+    f.ParseQueryReading = kelt::ParseQueryReading;
     f.Reading1 = kelt::GetTemp;
     f.UnitText1 = kelt::GetTempUnitStr;
     f.Reading2 = kelt::GetHumidity;
@@ -109,7 +114,6 @@ Edition makeKelt()
     f.ShowHighSetpoint1 = kelt::UpdateHALQuartz;
     f.ShowLowSetpoint2 = kelt::UpdateLALQuartz2;
     f.ShowHighSetpoint2 = kelt::UpdateHALQuartz2;
-    f.CheckPenLimit = kelt::CheckPenLimit;
     f.NotifyAlarm1 = kelt::NotifyAlaram;
     f.NotifyAlarm2 = kelt::NotifyAlaram2;
     return e;

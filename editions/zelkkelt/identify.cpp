@@ -25,8 +25,6 @@ namespace kelt {
 
 namespace {
 
-constexpr double READING_PAUSE = 0.5;
-
 // The body of a framed reply before a carriage return in its first 50 bytes,
 // as a number; false without the carriage return or without a number.
 bool framedReading(double &value)
@@ -35,15 +33,6 @@ bool framedReading(double &value)
     if (cr < 0)
         return false;
     return ReadingValue(std::string_view(MsgRx.data(), static_cast<size_t>(cr)), value);
-}
-
-bool readChannel(const char *mnemonic, float &field)
-{
-    double v = 0;
-    if (!SendCommand(mnemonic, 0) || !GetMsg() || !framedReading(v))
-        return false;
-    field = ToFloat(v);
-    return true;
 }
 
 } // namespace
@@ -72,22 +61,13 @@ bool StoreInputType(const char *text)
     return true;
 }
 
-int QueryUnit(void)
+ChannelReply ParseQueryReading(int, float &reading)
 {
-    // Outside monitoring the plot timer reads nothing, so no lock is needed.
-    bool ok = readChannel("at", comMgr.temperature);
-    if (ok) {
-        Delay(READING_PAUSE);
-        ok = readChannel("ah", comMgr.humidity);
-    }
-    if (!ok) {
-        comMgr.reopenPort = 1;
-        ::PollUnitCleanup(0);
-        return 0;
-    }
-    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
-    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));
-    return 1;
+    double v = 0;
+    if (!framedReading(v))
+        return ChannelReply::Unusable;
+    reading = ToFloat(v);
+    return ChannelReply::Value;
 }
 
 int ProcessComCallback(void)

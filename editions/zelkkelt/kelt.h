@@ -85,7 +85,9 @@ void NotifyAlaram2(int high);
 // The handshake's read of register 10: the input type and the input list.
 bool StoreInputType(const char *text);
 void FillInputList(int reportedType);
-int QueryUnit(void);
+// QueryUnit's reading of a channel: the framed reply's body as a number
+// (ReadingValue), in engineering units as the recorder sends them.
+ChannelReply ParseQueryReading(int channel, float &reading);
 int ProcessComCallback(void);
 std::string RunStartLine(void);
 
@@ -116,6 +118,5 @@ int ProcessRange2(int panel, int control, int event, void *callbackData, int eve
 int AvailableCom(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 
 // The service page's pen limits: equal limits pass, a bad one takes the other's value.
-void CheckPenLimit(int panel, int self, int partner, bool isTop);
 
 } // namespace kelt

@@ -303,18 +303,4 @@ int AvailableCom(int, int, int, void *, int, int)
     return 0;
 }
 
-void CheckPenLimit(int panel, int self, int partner, bool isTop)
-{
-    int v = 0, other = 0;
-    GetCtrlVal(panel, self, &v);
-    GetCtrlVal(panel, partner, &other);
-    if (isTop ? v >= other : v <= other)
-        return;
-    MyMessageBox("Error",
-                 isTop ? "Upper limit must be equal or higher than lower limit!"
-                       : "Lower limit must be equal or lower than upper limit!",
-                 0, 0);
-    SetCtrlVal(panel, self, other);
-}
-
 } // namespace kelt

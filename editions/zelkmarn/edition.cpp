@@ -90,6 +90,7 @@ Edition make()
     e.downloadProcessesEvents = true;
     e.chartLogTitle = "Report: ZELK-MARN Chart Data";
     e.chartLogHeading = "                  CHANNEL 1(%s)     CHANNEL 2(%s)";
+    e.readings.queryPause = 0.4;
 
     EditionFunctions &f = e.functions;
     f.callbacks = CALLBACKS;
@@ -97,7 +98,7 @@ Edition make()
     f.PasswordAccepted = marn::PasswordAccepted;
     f.ProcessComCallback = marn::ProcessComCallback;
     f.FindUnit = marn::FindUnit;
-    f.QueryUnit = marn::QueryUnit;
+    f.ParseQueryReading = marn::ParseQueryReading;
     f.UnitText2 = marn::GetHumidityUnitStr;
     f.copySettingDefaults = marn::copySettingDefaults;
     f.ApplyOwnSettings = marn::ApplyOwnSettings;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "edition.h"
+#include "identify.h"
 
 namespace marn {
 
@@ -21,7 +22,6 @@ const Edition &MarnEdition(void);
 
 // Identification and the monitoring cycle.
 int FindUnit(void);
-int QueryUnit(void);
 void startRun(void);
 void PollUnitCleanup(int mode);
 int ProcessComCallback(void);
@@ -36,11 +36,13 @@ std::string RunStartLine(void);
 // buffer: a ';' within the first 50 bytes, then "OPEN" (any letter case)
 // within the 50 bytes from it, or a value text of at least five characters
 // ended by a carriage return within those 50 bytes.
-enum class ChannelReply { Value, Open, Unusable };
+using ChannelReply = ::ChannelReply;
 ChannelReply ReadChannelReply(float &degrees);
 // A framed reply's body in the receive buffer (no ';'): "OPEN" within its
 // first 50 bytes, or the text before a carriage return found there.
 ChannelReply ReadFramedReading(float &degrees);
+// QueryUnit's reading of either channel: ReadFramedReading.
+ChannelReply ParseQueryReading(int channel, float &degrees);
 // A reading text as whole degrees: strtod, truncated toward zero, taken as a
 // signed 16-bit number.
 float WholeDegrees(double value);

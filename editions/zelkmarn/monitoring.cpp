@@ -30,7 +30,6 @@ namespace marn {
 namespace {
 
 constexpr int MIN_TEXT = 5;         // characters between ';' and CR of a usable value
-constexpr double QUERY_PAUSE = 0.4; // between the two readings of a single reading
 
 const char *unitLetter(int unit)
 {
@@ -88,6 +87,11 @@ ChannelReply ReadFramedReading(float &degrees)
     return ChannelReply::Value;
 }
 
+ChannelReply ParseQueryReading(int, float &degrees)
+{
+    return ReadFramedReading(degrees);
+}
+
 // The core's handshake with this recorder's memory map and pacing reads the
 // setpoints of channel 2 as well; their readouts follow channel 1's.
 int FindUnit(void)
@@ -96,35 +100,6 @@ int FindUnit(void)
         return 0;
     ::UpdateLALQuartz2();
     ::UpdateHALQuartz2();
-    return 1;
-}
-
-int QueryUnit(void)
-{
-    auto failed = [] {
-        comMgr.reopenPort = 1;
-        ::PollUnitCleanup(0);
-        return 0;
-    };
-    // Outside monitoring the plot timer reads nothing, so no lock is needed.
-    float degrees = 0;
-    if (!SendCommand("at", 0) || !GetMsg())
-        return failed();
-    switch (ReadFramedReading(degrees)) {
-    case ChannelReply::Open: comMgr.openSensor = 1; return failed();
-    case ChannelReply::Unusable: return failed();
-    case ChannelReply::Value: comMgr.temperature = degrees; break;
-    }
-    Delay(QUERY_PAUSE);
-    if (!SendCommand("ah", 0) || !GetMsg())
-        return failed();
-    switch (ReadFramedReading(degrees)) {
-    case ChannelReply::Open: comMgr.openSensor2 = 1; return failed();
-    case ChannelReply::Unusable: return failed();
-    case ChannelReply::Value: comMgr.humidity = degrees; break;
-    }
-    SetCtrlVal(mainPanel, PANEL_TEMP, static_cast<double>(::GetTemp()));
-    SetCtrlVal(mainPanel, PANEL_HUM, static_cast<double>(::GetHumidity()));
     return 1;
 }
 

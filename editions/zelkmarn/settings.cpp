@@ -49,20 +49,13 @@ const char *highPointLabel(int type)
     return type == 0 ? "High point (1100F):" : "High point (500F):";
 }
 
+// A calibration point of the recorder's thermocouple type.
+using PointOfType = int (*)(int type);
+
 // One calibration step: refused while the type selector shows a type the
 // recorder has not been given; the command of the chosen channel, then the
 // word in its framed reply.
-struct CalibrationStep {
-    const char *channel1;
-    const char *channel2;
-    bool hasPoint;
-    int (*point)(int type);
-    const char *word;
-    const char *done;
-    const char *failed;
-};
-
-void calibrate(int panel, const CalibrationStep &step)
+void calibrate(int panel, const CalibrationStep &step, PointOfType point)
 {
     if (readInt(panel, SCALETAB_TCTYPE, inputType) != inputType) {
         MyMessageBox("Settings",
@@ -73,23 +66,15 @@ void calibrate(int panel, const CalibrationStep &step)
         return;
     }
     const int channel = readInt(panel, SCALETAB_CALCHANNEL, calChannel);
-    const float point = step.hasPoint ? static_cast<float>(step.point(inputType)) : 0.0f;
-    if (!SendCommand(channel == 1 ? step.channel1 : step.channel2, point))
-        return;
-    GetMsg();
-    if (FindTextInRx(step.word, REPLY_SPAN) >= 0)
-        MyMessageBox("Settings", step.done, 1, HIST_STAT);
-    else
-        MyMessageBox("Warning", step.failed, 1, HIST_WARN);
+    RunCalibrationStep(step, channel, point ? static_cast<float>(point(inputType)) : 0.0f);
 }
 
-const CalibrationStep HIGH_POINT{"i1u", "i2u", true, [](int type) { return type == 0 ? 1100 : 500; }, "OK",
-                                 "High point calibration set.",
-                                 "High point calibration was not set properly.\nPlease try again."};
-const CalibrationStep LOW_POINT{"i1l", "i2l", true, [](int) { return 100; }, "OK", "Low point calibration set.",
-                                "Low point calibration was not set properly.\nPlease try again."};
-const CalibrationStep SAVE{"i1c", "i2c", false, nullptr, "Done", "Calibration saved.",
-                           "Calibration was not saved properly.\nPlease try again."};
+const CalibrationStep HIGH_POINT{"i1u", "i2u", "OK", "High point calibration set.",
+                                 "High point calibration was not set properly.\nPlease try again.", true};
+const CalibrationStep LOW_POINT{"i1l", "i2l", "OK", "Low point calibration set.",
+                                "Low point calibration was not set properly.\nPlease try again.", true};
+const CalibrationStep SAVE{"i1c", "i2c", "Done", "Calibration saved.",
+                           "Calibration was not saved properly.\nPlease try again.", true};
 
 } // namespace
 
@@ -161,21 +146,21 @@ void PasswordAccepted(void)
 int CalibrateHigh(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        calibrate(panel, HIGH_POINT);
+        calibrate(panel, HIGH_POINT, [](int type) { return type == 0 ? 1100 : 500; });
     return 0;
 }
 
 int CalibrateLow(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        calibrate(panel, LOW_POINT);
+        calibrate(panel, LOW_POINT, [](int) { return 100; });
     return 0;
 }
 
 int CalSave(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        calibrate(panel, SAVE);
+        calibrate(panel, SAVE, nullptr);
     return 0;
 }
 

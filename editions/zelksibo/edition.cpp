@@ -114,6 +114,7 @@ Edition makeSibo()
     e.chartLogTitle = "Report: Chart Data";
     e.logHeaderWithFirstLine = false;
     e.penScales = {100, 10, true};
+    e.penLimits.upperPen.step = 0.01;  // the upper pen's limits keep a hundredth apart
     e.readings = {100.0f, 10.0f, true, 0.5, false, false};
     e.userRescale = &USER_RESCALE;
     e.factoryRescale = &FACTORY_RESCALE;
@@ -147,7 +148,6 @@ Edition makeSibo()
     f.ChartLogDataLine = [](const std::tm &when, double ph, double temperature) {
         return DataLine(&when, ph, temperature);
     };
-    f.CheckPenLimit = sibo::CheckPenLimit;
     return e;
 }
 

@@ -54,52 +54,28 @@ bool replyHas(const char *word)
     return FindTextInRx(word, REPLY_SPAN) >= 0;
 }
 
-// Sets a calibration point of the channel that the ring shows.
+const CalibrationStep HIGH_POINT{"i1u", "i2u", "OK", "High point calibration set.",
+                                 "High point calibration was not set properly.\nPlease try again.", false};
+const CalibrationStep LOW_POINT{"i1l", "i2l", "OK", "Low point calibration set.",
+                                "Low point calibration was not set properly.\nPlease try again.", false};
+const CalibrationStep STORE{"i1c", "i2c", "Done", nullptr, "Calibration was not saved properly.\nPlease try again.",
+                            false};
+
+// Sets a calibration point of the channel that the ring shows: pH 7 and 4,
+// or 80 and 20 degrees.
 void setPoint(int panel, bool high)
 {
-    const bool ph = channelOf(panel) == 1;
-    const char *mnemonic = high ? (ph ? "i1u" : "i2u") : (ph ? "i1l" : "i2l");
-    const int value = high ? (ph ? 7 : 80) : (ph ? 4 : 20);
-    if (!SendCommand(mnemonic, static_cast<float>(value)))
-        return;  // the link's popup has told of the failed write
-    GetMsg();
-    if (replyHas("OK")) {
-        MyMessageBox("Settings", high ? "High point calibration set." : "Low point calibration set.", 1, HIST_STAT);
+    const int channel = channelOf(panel);
+    const int value = high ? (channel == 1 ? 7 : 80) : (channel == 1 ? 4 : 20);
+    if (RunCalibrationStep(high ? HIGH_POINT : LOW_POINT, channel, static_cast<float>(value)))
         calFlags |= high ? CAL_HIGH : CAL_LOW;
-    } else {
-        MyMessageBox("Warning",
-                     high ? "High point calibration was not set properly.\nPlease try again."
-                          : "Low point calibration was not set properly.\nPlease try again.",
-                     0, 0);
-    }
 }
-
-// The service page's input is blocked while a store runs.
-class PageBlock {
-public:
-    explicit PageBlock(int panel) : panel_(panel)
-    {
-        SetInputMode(panel_, VAL_ALL_OBJECTS, 0);
-        ProcessSystemEvents();
-    }
-    ~PageBlock() { SetInputMode(panel_, VAL_ALL_OBJECTS, 1); }
-    PageBlock(const PageBlock &) = delete;
-    PageBlock &operator=(const PageBlock &) = delete;
-
-private:
-    int panel_;
-};
 
 void storeCalibration(int panel)
 {
-    PageBlock block(panel);
-    if (!SendCommand(channelOf(panel) == 1 ? "i1c" : "i2c", 0))
+    const ServiceBusy block(panel);  // the page's input is blocked while a store runs
+    if (!RunCalibrationStep(STORE, channelOf(panel), 0))
         return;
-    GetMsg();
-    if (!replyHas("Done")) {
-        MyMessageBox("Warning", "Calibration was not saved properly.\nPlease try again.", 0, 0);
-        return;
-    }
     // Every stored calibration resets the pH offset, for either channel.
     Delay(STORE_PAUSE);
     if (SendCommand("ofd", 0)) {
@@ -121,7 +97,7 @@ void storeCalibration(int panel)
 
 void storeOffset(int panel)
 {
-    PageBlock block(panel);
+    const ServiceBusy block(panel);  // the page's input is blocked while a store runs
     double entry = 0;
     GetCtrlVal(panel, SCALETAB_OFFSET, &entry);
     const int sent = WireValue(entry, 100);
@@ -264,24 +240,6 @@ int OffsetSave(int panel, int, int event, void *, int, int)
     }
     storeOffset(panel);
     return 0;
-}
-
-void CheckPenLimit(int panel, int self, int partner, bool isTop)
-{
-    if (self != SCALETAB_UPPERTOP && self != SCALETAB_UPPERBOTTOM) {
-        core::CheckPenLimit(panel, self, partner, isTop);  // the lower pen, in whole degrees
-        return;
-    }
-    double v = 0, other = 0;
-    GetCtrlVal(panel, self, &v);
-    GetCtrlVal(panel, partner, &other);
-    if (isTop && !(v > other)) {
-        MyMessageBox("Error", "Upper limit must be higher than lower limit!", 0, 0);
-        SetCtrlVal(panel, self, other + 0.01);
-    } else if (!isTop && !(v < other)) {
-        MyMessageBox("Error", "Lower limit must be lower than upper limit!", 0, 0);
-        SetCtrlVal(panel, self, other - 0.01);
-    }
 }
 
 } // namespace sibo

@@ -94,7 +94,6 @@ int CalibrateLow(int panel, int control, int event, void *callbackData, int even
 int CalSave(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int AddPhOffset(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int OffsetSave(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
-void CheckPenLimit(int panel, int self, int partner, bool isTop);
 // The reference texts of the calibration points of a channel.
 const char *HighPointText(int channel);
 const char *LowPointText(int channel);

@@ -51,6 +51,11 @@ TEST_F(EditionEntries, EveryReplaceableEntryRunsTheProgramsFunction)
     } entries[] = {
         {"FindUnit", [] { EXPECT_EQ(FindUnit(), 11); }},
         {"QueryUnit", [] { EXPECT_EQ(QueryUnit(), 11); }},
+        {"ParseQueryReading", [] {
+             float reading = 0;
+             EXPECT_EQ(ParseQueryReading(2, reading), ChannelReply::Open);
+             EXPECT_FLOAT_EQ(reading, 87.0f);
+         }},
         {"CheckPenScale", [] { EXPECT_EQ(CheckPenScale(), 11); }},
         {"CheckCalibration", [] { EXPECT_EQ(CheckCalibration(), 11); }},
         {"GetTemp", [] { EXPECT_FLOAT_EQ(GetTemp(), 41.5f); }},
@@ -92,7 +97,6 @@ TEST_F(EditionEntries, EveryReplaceableEntryRunsTheProgramsFunction)
         {"UpdateLALQuartz2", [] { UpdateLALQuartz2(); }},
         {"UpdateHALQuartz2", [] { UpdateHALQuartz2(); }},
         {"ChartLogDataLine", [&] { EXPECT_EQ(ChartLogDataLine(when, 1.0, 2.0), "own line"); }},
-        {"CheckPenLimit", [] { CheckPenLimit(0, 0, 0, true); }},
     };
     for (const Entry &e : entries) {
         SCOPED_TRACE(e.name);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "edition.h"
+#include "identify.h"
 
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ inline const Edition &TestEdition()
         f.callbacks = Callbacks;
         f.FindUnit = [] { return note("FindUnit") + 10; };
         f.QueryUnit = [] { return note("QueryUnit") + 10; };
+        f.ParseQueryReading = [](int channel, float &reading) {
+            note("ParseQueryReading");
+            reading = 43.5f * static_cast<float>(channel);
+            return ChannelReply::Open;
+        };
         f.CheckPenScale = [] { return note("CheckPenScale") + 10; };
         f.CheckCalibration = [] { return note("CheckCalibration") + 10; };
         f.Reading1 = [] { return note("GetTemp") * 41.5f; };
@@ -102,7 +108,6 @@ inline const Edition &TestEdition()
             note("ChartLogDataLine");
             return std::string("own line");
         };
-        f.CheckPenLimit = [](int, int, int, bool) { note("CheckPenLimit"); };
         return t;
     }();
     return e;

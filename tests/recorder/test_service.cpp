@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -472,6 +473,41 @@ TEST_F(ServicePage, ServiceButtonsReachTheirCallbacksByTheNamesInThePanelFile)
         b->click();  // the script declines or cancels
         ASSERT_TRUE(PumpUntil([&] { return popups.count() == 1; }, 3.0));
         EXPECT_EQ(popups.seen()[0].title, title);
+    }
+    HidePanel(settingsPanel);
+    EXPECT_TRUE(sim.received().empty());
+}
+
+// The block of a service operation: with a wait text (the pen, calibration
+// and memory operations) the whole dialog and the message; without one (the
+// pH program's calibration stores) the page alone, the dialog's OK still
+// taking input. Either way the input comes back at its end.
+TEST_F(ServicePage, ABusyOperationBlocksTheDialogOrThePageAlone)
+{
+    DisplayPanel(settingsPanel);
+    ASSERT_EQ(SetActiveTabPage(settingsPanel, SETTINGS_TAB, 2), 0);
+    auto blocked = [](int panel, int control) {
+        return SimulateUserEvent(panel, control, EVENT_GOT_FOCUS, 0, 0) == UIE_INPUT_BLOCKED;
+    };
+    struct Case {
+        const char *waitText;  // null: the page alone
+        bool dialogBlocked;
+    } cases[] = {{"Sending parameters...", true}, {nullptr, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.waitText ? c.waitText : "page alone");
+        {
+            std::optional<ServiceBusy> busy;
+            if (c.waitText)
+                busy.emplace(scaleTab, c.waitText);
+            else
+                busy.emplace(scaleTab);
+            EXPECT_TRUE(blocked(scaleTab, SCALETAB_UPPERTOP));
+            EXPECT_EQ(blocked(settingsPanel, SETTINGS_OK), c.dialogBlocked);
+            EXPECT_EQ(waitVisible(), c.waitText != nullptr);
+        }
+        EXPECT_FALSE(blocked(scaleTab, SCALETAB_UPPERTOP));
+        EXPECT_FALSE(blocked(settingsPanel, SETTINGS_OK));
+        EXPECT_FALSE(waitVisible());
     }
     HidePanel(settingsPanel);
     EXPECT_TRUE(sim.received().empty());

@@ -136,3 +136,25 @@ TEST_F(SiboTest, TheTemperatureChartSpansItsReadingAndSetpointsWithTheUnitsMargi
         EXPECT_FLOAT_EQ(comMgr.chartMax2, c.high) << c.unit;
     }
 }
+
+// A point or a store the recorder refuses is told and not logged (the
+// thermocouple program logs its refusals), and arms nothing.
+TEST_F(SiboTest, RefusedCalibrationStepsAreToldUnloggedAndArmNothing)
+{
+    loadUnlockedSettings();
+    sim.recorder()->setRefuseCalibration(true);
+    SetCtrlVal(scaleTab, SCALETAB_CALCHANNEL, 2);
+    commit(scaleTab, SCALETAB_CALHIGH);
+    commit(scaleTab, SCALETAB_CALLOW);
+    EXPECT_EQ(wire(), (std::vector<std::string>{"i2u80", "i2l20"}));
+    EXPECT_EQ(sibo::calFlags, 0);
+    sibo::calFlags = sibo::CAL_LOW;
+    commit(scaleTab, SCALETAB_CALSAVE);
+    EXPECT_EQ(wire(), std::vector<std::string>{"i2c"}) << "no offset reset after a refused store";
+    EXPECT_EQ(popupTexts(), (std::vector<std::string>{
+                                "Warning|High point calibration was not set properly.\nPlease try again.",
+                                "Warning|Low point calibration was not set properly.\nPlease try again.",
+                                "Warning|Calibration was not saved properly.\nPlease try again.",
+                            }));
+    EXPECT_EQ(countLines(HIST_WARN, "Please try again."), 0);
+}
