@@ -114,7 +114,10 @@ KORVO_EDITION_ENTRIES(KORVO_DECLARE_ENTRY)
 // by its qualified name (kelt::GetTemp) or a captureless lambda. The entry
 // itself is refused at compile time: a slot bound to ::GetTemp, or to an
 // unqualified name that finds no function of the program's and so the
-// entry, would have the entry call itself.
+// entry, would have the entry call itself. (Where the compiler cannot tell
+// two functions' addresses apart at compile time, as with the null-pointer
+// sanitizers, which make any function's address possibly null, only the
+// entry itself is refused: its address is the entry's whatever it is.)
 template <auto Dispatcher>
 struct Entry {
     using Function = decltype(Dispatcher);
@@ -125,7 +128,7 @@ struct Entry {
     template <class F>
     consteval Entry(F f) : fn(+f)
     {
-        if (fn == Dispatcher)
+        if (__builtin_constant_p(fn == Dispatcher) && fn == Dispatcher)
             throw "a program's slot names the core's entry itself, which would call itself";
     }
 };
