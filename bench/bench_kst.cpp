@@ -9,7 +9,8 @@
 // threads), over the same window as the recorder's after a warm-up, and its
 // peak memory its VmHWM. The logger is a thread of this process and is not
 // counted. Without kst2 on the PATH the rows are missing; "apt-get install
-// kst" brings it.
+// kst" brings it. Beside them stands the floor of the memory rows: what a
+// bare Qt Widgets window holds at its peak.
 #include "bench_report.h"
 
 #include <atomic>
@@ -34,6 +35,7 @@ namespace {
 
 constexpr double WARM_UP_SECONDS = 8.0;  // kst's start-up and first reads
 constexpr int FRAME_ROWS = 9920;
+constexpr double BARE_WINDOW_SECONDS = 5.0;
 
 struct KstCase {
     const char *title;  // as zelkfosk's case
@@ -189,10 +191,38 @@ void runCase(BenchReport &report, const std::string &kst, const KstCase &c, doub
         report.addNote("kst, " + std::string(c.title) + ": FAILED: " + why);
 }
 
+// The floor the memory rows stand on: the peak memory of a bare Qt Widgets
+// window (bare_qt_window, beside this program), on the same platform.
+void bareWindowFloor(BenchReport &report)
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return;
+    std::string exe(self);
+    exe = exe.substr(0, exe.find_last_of('/') + 1) + "bare_qt_window";
+    double hwm = 0;
+    bool have = false;
+    const bool ran = RunBenchChild("'" + exe + "' " + std::to_string(BARE_WINDOW_SECONDS), [&](const std::string &s) {
+        if (s.rfind("hwm_mb ", 0) == 0) {
+            hwm = std::atof(s.c_str() + 7);
+            have = true;
+        }
+    });
+    if (!ran || !have) {
+        report.addNote("bare Qt Widgets window: FAILED to run " + exe);
+        return;
+    }
+    report.addFloor("bare Qt Widgets window, VmHWM", hwm, "MB");
+    report.addNote("bare Qt Widgets window: one window with a line of text, Qt Widgets alone, " +
+                   std::to_string(int(BARE_WINDOW_SECONDS)) + " s shown; the floor of the VmHWM rows");
+}
+
 } // namespace
 
 void BenchKst(BenchReport &report, double seconds)
 {
+    bareWindowFloor(report);
     const std::string kst = findOnPath("kst2");
     if (kst.empty()) {
         for (const KstCase &c : kKstCases) {

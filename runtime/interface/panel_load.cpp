@@ -24,8 +24,20 @@
 using namespace korvo_ui;
 
 namespace {
-class Loader : public QUiLoader {
+// The panels hold Qt's widgets and ours (Loader::createWidget), none from a
+// designer plugin; but a QUiLoader loads every plugin of its plugin paths
+// (the library paths' "designer" folders) as it is made, and the Qt Quick
+// one maps Qt Quick and QML into the program. So a loader is made while the
+// library paths are empty, and they are put back as they were at once.
+struct WithoutLibraryPaths {
+    const QStringList saved = QCoreApplication::libraryPaths();
+    WithoutLibraryPaths() { QCoreApplication::setLibraryPaths({}); }
+};
+
+class Loader : private WithoutLibraryPaths, public QUiLoader {
 public:
+    Loader() { QCoreApplication::setLibraryPaths(saved); }
+
     QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override
     {
         std::function<QWidget *(QWidget *)> factory = customControlFactory(className.toStdString());

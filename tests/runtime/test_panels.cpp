@@ -69,6 +69,30 @@ TEST(PanelFiles, LoadFailuresGiveNegativeResults)
     EXPECT_EQ(DiscardPanel(h), UIE_INVALID_PANEL);
 }
 
+// A panel file holds Qt's widgets and ours only: loading it maps no designer
+// plugin (the Qt Quick one would bring Qt Quick and QML into the program)
+// and leaves the library paths as they were.
+TEST(PanelFiles, LoadingMapsNoDesignerPlugin)
+{
+    std::filesystem::path dir = std::filesystem::current_path() / "ui";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::string(std::getenv("KORVO_TEST_SOURCE_DIR")) +
+                                   "/tests/runtime/data/testpanel.ui",
+                               dir / "testpanel.ui", std::filesystem::copy_options::overwrite_existing);
+    setenv("KORVO_UI_DIR", dir.c_str(), 1);
+    RegisterPanelIds("testpanel.uir", TestPanelIds, int(std::size(TestPanelIds)));
+    const QStringList paths = QCoreApplication::libraryPaths();
+    const int h = LoadPanel(0, "testpanel.uir", PANEL);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(QCoreApplication::libraryPaths(), paths);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        for (const QString &p : paths)
+            EXPECT_EQ(line.find((p + "/designer/").toStdString()), std::string::npos) << line;
+    EXPECT_EQ(DiscardPanel(h), 0);
+}
+
 TEST_F(UiTest, PanelAttributes)
 {
     char name[64] = {};
