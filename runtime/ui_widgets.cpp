@@ -76,6 +76,7 @@ void KorvoTextMessage::setSliding(bool on)
 {
     if (on == sliding_)
         return;
+    storeShows_ = NOWHERE;
     if (on) {
         textPos_ = pos();
         textSize_ = size();
@@ -159,24 +160,44 @@ bool KorvoTextMessage::copyToWindow(const QRect &dirty)
     const quint32 fill = back.rgba();
 
     // The copy: the text's pixels where it stands, the background beside it.
-    store->beginPaint(QRegion(target));
+    // When the store still shows this widget as the last copy left it, with
+    // the text a pixel to the right (the step of a scrolling text), the row
+    // moves left by a pixel in place and only its last column is drawn: the
+    // text's picture is not read again.
     const QRect text(textPos_ - pos(), textSize_);
+    const QPoint origin = target.topLeft() - dirty.topLeft();
+    const bool inPlace = storeShows_ == textPos_ + QPoint(1, 0) && storeBits_ == image->constBits() &&
+                         storeOrigin_ == origin;
+    const QRegion region(target);
+    store->beginPaint(region);
+    uchar *bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const int from = std::clamp(text.left(), dirty.left(), dirty.right() + 1);
+    const int to = std::clamp(text.right() + 1, dirty.left(), dirty.right() + 1);
     for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(image->scanLine(target.top() + y - dirty.top())) + target.left();
-        const int from = std::clamp(text.left(), dirty.left(), dirty.right() + 1);
-        const int to = std::clamp(text.right() + 1, dirty.left(), dirty.right() + 1);
+        auto *row = reinterpret_cast<quint32 *>(bits + (target.top() + y - dirty.top()) * stride) + target.left();
         const bool inText = y >= text.top() && y <= text.bottom() && to > from;
+        const auto *source =
+            inText ? reinterpret_cast<const quint32 *>(pictureImage_.constScanLine(y - text.top())) : nullptr;
+        if (inPlace) {
+            const int last = dirty.right() - dirty.left();
+            std::memmove(row, row + 1, size_t(last) * 4);
+            row[last] = inText && dirty.right() < to ? source[dirty.right() - text.left()] : fill;
+            continue;
+        }
         for (int x = dirty.left(); x < (inText ? from : dirty.right() + 1); ++x)
             row[x - dirty.left()] = fill;
         if (!inText)
             continue;
-        const auto *source = reinterpret_cast<const quint32 *>(pictureImage_.constScanLine(y - text.top()));
         std::memcpy(row + (from - dirty.left()), source + (from - text.left()), size_t(to - from) * 4);
         for (int x = to; x <= dirty.right(); ++x)
             row[x - dirty.left()] = fill;
     }
     store->endPaint();
-    store->flush(QRegion(target), handle);
+    store->flush(region, handle);
+    storeShows_ = textPos_;
+    storeBits_ = image->constBits();
+    storeOrigin_ = origin;
     ++windowCopies_;
     return true;
 }
@@ -219,6 +240,7 @@ void KorvoTextMessage::drawPicture()
         picture_ = picture;
         pictureImage_ = QImage();
         pictureText_ = text();
+        storeShows_ = NOWHERE;
         return;
     }
     if (size().isEmpty())
@@ -243,6 +265,7 @@ void KorvoTextMessage::changeEvent(QEvent *e)
     case QEvent::EnabledChange:
         picture_ = QPixmap();
         pictureImage_ = QImage();
+        storeShows_ = NOWHERE;
         break;
     default:
         break;
@@ -281,6 +304,7 @@ void KorvoTextMessage::paintSliding(const QRect &r)
 
 void KorvoTextMessage::paintEvent(QPaintEvent *e)
 {
+    storeShows_ = NOWHERE;  // the paint system drew here: the next copy is whole
     if (sliding_) {
         paintSliding(e->rect());
         return;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -103,6 +104,13 @@ private:
     QImage pictureImage_;  // the picture's pixels, for copying them into the window
     void paintSliding(const QRect &r);
     bool copyToWindow(const QRect &dirty);
+    // What the window's store shows of this widget since the last copy into
+    // it: the text's position, the store's pixels and where the widget's
+    // dirty part landed (NOWHERE once anything else drew here).
+    static constexpr QPoint NOWHERE{INT_MIN, INT_MIN};
+    QPoint storeShows_ = NOWHERE;
+    const uchar *storeBits_ = nullptr;
+    QPoint storeOrigin_;
 };
 
 // Shows one of a list of pictures (property "images": file names relative
