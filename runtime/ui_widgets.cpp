@@ -113,14 +113,14 @@ void KorvoTextMessage::slideTextTo(const QPoint &pos)
         repaint(dirty);
 }
 
-bool KorvoTextMessage::copyToWindow(const QRect &dirty)
+bool KorvoTextMessage::copyToWindow(const QRect &changed)
 {
     // Only an opaque text on an opaque background, at one device pixel a
     // pixel, into a window whose store is an image of 32-bit pixels; else
     // the paint system draws it.
     QWidget *win = window();
-    if (dirty.isEmpty() || picture_.isNull() || pictureText_ != text() || !testAttribute(Qt::WA_OpaquePaintEvent) ||
-        !updatesEnabled() || graphicsEffect() || win == this)
+    if (changed.isEmpty() || picture_.isNull() || pictureText_ != text() ||
+        !testAttribute(Qt::WA_OpaquePaintEvent) || !updatesEnabled() || graphicsEffect() || win == this)
         return false;
     QBackingStore *store = win->backingStore();
     QWindow *handle = win->windowHandle();
@@ -128,46 +128,61 @@ bool KorvoTextMessage::copyToWindow(const QRect &dirty)
     if (!handle || !handle->isExposed() || !device || device->devType() != QInternal::Image ||
         static_cast<QImage *>(device)->devicePixelRatio() != 1.0 || picture_.devicePixelRatio() != 1.0)
         return false;
-    const QRect target(mapTo(win, dirty.topLeft()), dirty.size());
+    const QPoint origin = mapTo(win, QPoint());
+    const QRect covered(origin + changed.topLeft(), changed.size());
     // Nothing may lie over it: a control above, or a parent that clips it,
     // leaves the step to the paint system, which keeps them in their order.
     for (const QWidget *w = this; w != win; w = w->parentWidget()) {
         const QWidget *parent = w->parentWidget();
         if (!parent)
             return false;
-        if (!QRect(parent->mapTo(win, QPoint()), parent->size()).contains(target))
+        if (!QRect(parent->mapTo(win, QPoint()), parent->size()).contains(covered))
             return false;
         const QObjectList &kids = parent->children();
         for (qsizetype i = kids.indexOf(const_cast<QWidget *>(w)) + 1; i < kids.size(); ++i) {
             if (!kids[i]->isWidgetType())
                 continue;
             const auto *s = static_cast<const QWidget *>(kids[i]);
-            if (!s->isWindow() && s->isVisible() && QRect(s->mapTo(win, QPoint()), s->size()).intersects(target))
+            if (!s->isWindow() && s->isVisible() && QRect(s->mapTo(win, QPoint()), s->size()).intersects(covered))
                 return false;
         }
     }
     auto *image = static_cast<QImage *>(device);
     const QImage::Format f = image->format();
     if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) ||
-        !image->rect().contains(target))
+        !image->rect().contains(covered))
         return false;
-    if (pictureImage_.isNull())
-        pictureImage_ = picture_.toImage().convertToFormat(QImage::Format_RGB32);
     const QWidget *parent = parentWidget();
     const QColor back = parent->palette().color(parent->backgroundRole());
+    const quint32 fill = back.rgba();
+    if (pictureImage_.isNull() || pictureFill_ != fill) {
+        pictureImage_ = picture_.toImage().convertToFormat(QImage::Format_RGB32);
+        pictureFill_ = fill;
+        // Where the picture differs from the background beside it.
+        QRect ink;
+        for (int y = 0; y < pictureImage_.height(); ++y) {
+            const auto *line = reinterpret_cast<const quint32 *>(pictureImage_.constScanLine(y));
+            for (int x = 0; x < pictureImage_.width(); ++x)
+                if ((line[x] | 0xff000000u) != fill)
+                    ink |= QRect(x, y, 1, 1);
+        }
+        pictureInk_ = ink;
+    }
     if (back.alpha() != 255 || pictureImage_.hasAlphaChannel())
         return false;
-    const quint32 fill = back.rgba();
 
     // The copy: the text's pixels where it stands, the background beside it.
     // When the store still shows this widget as the last copy left it, with
-    // the text a pixel to the right (the step of a scrolling text), the row
-    // moves left by a pixel in place and only its last column is drawn: the
-    // text's picture is not read again.
+    // the text a pixel to the right (the step of a scrolling text), the
+    // pixels that differ from the background move left by a pixel in place
+    // and only the last column is drawn: the picture is not read again, and
+    // the rows and columns of background alone are left as they are.
     const QRect text(textPos_ - pos(), textSize_);
-    const QPoint origin = target.topLeft() - dirty.topLeft();
     const bool inPlace = storeShows_ == textPos_ + QPoint(1, 0) && storeBits_ == image->constBits() &&
                          storeOrigin_ == origin;
+    const QRect dirty =
+        inPlace ? changed & pictureInk_.translated(text.topLeft()).adjusted(0, 0, 1, 0) : changed;
+    const QRect target(origin + dirty.topLeft(), dirty.size());
     const QRegion region(target);
     store->beginPaint(region);
     uchar *bits = image->bits();
@@ -199,6 +214,7 @@ bool KorvoTextMessage::copyToWindow(const QRect &dirty)
     storeBits_ = image->constBits();
     storeOrigin_ = origin;
     ++windowCopies_;
+    copiesInPlace_ += inPlace ? 1 : 0;
     return true;
 }
 
