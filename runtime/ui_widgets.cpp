@@ -128,22 +128,25 @@ bool KorvoTextMessage::copyToWindow(const QRect &changed)
     if (!handle || !handle->isExposed() || !device || device->devType() != QInternal::Image ||
         static_cast<QImage *>(device)->devicePixelRatio() != 1.0 || picture_.devicePixelRatio() != 1.0)
         return false;
-    const QPoint origin = mapTo(win, QPoint());
-    const QRect covered(origin + changed.topLeft(), changed.size());
     // Nothing may lie over it: a control above, or a parent that clips it,
     // leaves the step to the paint system, which keeps them in their order.
-    for (const QWidget *w = this; w != win; w = w->parentWidget()) {
-        const QWidget *parent = w->parentWidget();
+    // Each level is looked at in its parent's own coordinates.
+    QRect covered = changed;
+    QPoint origin;  // this widget's place in the window
+    for (const QWidget *w = this, *parent = nullptr; w != win; w = parent) {
+        parent = w->parentWidget();
         if (!parent)
             return false;
-        if (!QRect(parent->mapTo(win, QPoint()), parent->size()).contains(covered))
+        covered.translate(w->pos());
+        origin += w->pos();
+        if (!parent->rect().contains(covered))
             return false;
         const QObjectList &kids = parent->children();
         for (qsizetype i = kids.indexOf(const_cast<QWidget *>(w)) + 1; i < kids.size(); ++i) {
             if (!kids[i]->isWidgetType())
                 continue;
             const auto *s = static_cast<const QWidget *>(kids[i]);
-            if (!s->isWindow() && s->isVisible() && QRect(s->mapTo(win, QPoint()), s->size()).intersects(covered))
+            if (!s->isWindow() && s->isVisible() && s->geometry().intersects(covered))
                 return false;
         }
     }
