@@ -55,7 +55,8 @@ bool wanted() { return mainCallback && idleOn; }
 // as it comes, straight from the wait. Anything else that comes (a window
 // system event, a posted call, a timer due) ends the wait and the loop goes
 // on as ever. A timer that the callback itself starts is seen when the wait
-// asks glib again, at the latest a tenth of a second on.
+// asks glib again, at the latest a tenth of a second on; so are requests to
+// the window system that the callback made besides drawing.
 namespace loop {
 GMainContext *context = nullptr;
 GSource *source = nullptr;
@@ -115,8 +116,14 @@ void sleep()
     if (waitDepth > 0 || !mayWait() || !g_main_context_acquire(context))
         return;
     ++waitDepth;
-    for (bool ask = true; ask && mayWait();) {
+    for (bool ask = true, first = true; ask && mayWait(); first = false) {
         ask = false;
+        // About to sleep again: what the platform does then (send the
+        // window system what the callbacks asked of it) it does now. What
+        // they draw goes out at once anyway: the window's store sends it.
+        if (!first)
+            if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
+                emit d->aboutToBlock();
         ownPrepare = true;
         gint priority = 0;
         const gboolean ready = g_main_context_prepare(context, &priority);
