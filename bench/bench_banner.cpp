@@ -30,17 +30,6 @@ namespace {
 
 int idleOnly(int, int, int, void *, int, int) { return 0; }
 
-double threadSeconds();
-double inStep = 0;
-// The banner's step, timed from inside the idle event.
-int timedStep(int panel, int control, int event, void *data, int d1, int d2)
-{
-    const double t0 = threadSeconds();
-    const int rc = MainCallback(panel, control, event, data, d1, d2);
-    inStep += threadSeconds() - t0;
-    return rc;
-}
-
 double threadSeconds()
 {
     timespec ts{};
@@ -112,7 +101,7 @@ void BenchBanner(BenchReport &report, double seconds)
         bare += sleepLoopSeconds(1.0);
         InstallMainCallback(idleOnly, nullptr, 1);
         woken += loopSeconds(1.0);
-        InstallMainCallback(timedStep, nullptr, 1);
+        InstallMainCallback(MainCallback, nullptr, 1);
         const long long events0 = IdleEventCount();
         scrolling += loopSeconds(1.0);
         events += IdleEventCount() - events0;
@@ -140,8 +129,8 @@ void BenchBanner(BenchReport &report, double seconds)
                    msPerSecond(scrolling, span) + " scrolling, " + msPerSecond(woken, span) +
                    " for idle events alone, " + msPerSecond(idle, span) +
                    " without either; a bare thread waking as often takes " + msPerSecond(bare, span) +
-                   "; the steps themselves (timed inside the idle event) " + msPerSecond(inStep, span) +
-                   ", " + std::to_string(static_cast<int>(inStep / std::max<long long>(1, events) * 1e6)) +
+                   "; the steps beyond the idle events " +
+                   std::to_string(static_cast<int>(std::max(0.0, scrolling - woken) / std::max<long long>(1, events) * 1e6)) +
                    " us a step, against " + std::to_string(warm / 400 * 1e6).substr(0, 4) +
                    " us a step back to back");
 }

@@ -8,7 +8,10 @@ typedef int (*MainCallbackPtr)(int panelOrMenuBar, int controlOrMenuItem, int ev
 
 // Installs the main callback (null removes it). With idleEventsOn non-zero
 // it receives EVENT_IDLE every idle-event interval; a tick that comes while
-// the previous call is still running (inside a popup, say) is dropped.
+// the previous call is still running (inside a popup, say) is dropped. In
+// the event loop that sleeps between events the callback is called straight
+// from that sleep; a timer it starts, or a request to the window system
+// other than what it draws, is seen within a tenth of a second.
 // Needs the run-time started; may be called from any thread. Returns 0, or
 // a negative code without a run-time.
 int InstallMainCallback(MainCallbackPtr callback, void *callbackData, int idleEventsOn);

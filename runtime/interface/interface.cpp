@@ -461,6 +461,11 @@ bool KeepingWindowsAlive(void)
     return aliveDepth > 0 && OnInterfaceThread();
 }
 
+bool RunningPostedCall(void)
+{
+    return runDepth > 0 && OnInterfaceThread();
+}
+
 void KeepWindowsAlive(void)
 {
     if (!OnInterfaceThread() || aliveDepth > 0 || !aliveFilter)

@@ -52,6 +52,10 @@ void Delay(double seconds);
 bool KeepingWindowsAlive(void);
 void KeepWindowsAlive(void);
 
+// True on the interface thread while a posted call runs (its popup's loop,
+// say): the calls queued behind it wait for that loop to sleep.
+bool RunningPostedCall(void);
+
 // cv.wait_until(lock, deadline) for a wait that may block the interface
 // thread: there it wakes every few tens of milliseconds and keeps the
 // windows alive with the lock released. It may return before the deadline

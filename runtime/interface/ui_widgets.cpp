@@ -76,6 +76,7 @@ void KorvoTextMessage::setSliding(bool on)
 {
     if (on == sliding_)
         return;
+    storeShows_ = NOWHERE;
     if (on) {
         textPos_ = pos();
         textSize_ = size();
@@ -112,14 +113,14 @@ void KorvoTextMessage::slideTextTo(const QPoint &pos)
         repaint(dirty);
 }
 
-bool KorvoTextMessage::copyToWindow(const QRect &dirty)
+bool KorvoTextMessage::copyToWindow(const QRect &changed)
 {
     // Only an opaque text on an opaque background, at one device pixel a
     // pixel, into a window whose store is an image of 32-bit pixels; else
     // the paint system draws it.
     QWidget *win = window();
-    if (dirty.isEmpty() || picture_.isNull() || pictureText_ != text() || !testAttribute(Qt::WA_OpaquePaintEvent) ||
-        !updatesEnabled() || graphicsEffect() || win == this)
+    if (changed.isEmpty() || picture_.isNull() || pictureText_ != text() ||
+        !testAttribute(Qt::WA_OpaquePaintEvent) || !updatesEnabled() || graphicsEffect() || win == this)
         return false;
     QBackingStore *store = win->backingStore();
     QWindow *handle = win->windowHandle();
@@ -127,57 +128,96 @@ bool KorvoTextMessage::copyToWindow(const QRect &dirty)
     if (!handle || !handle->isExposed() || !device || device->devType() != QInternal::Image ||
         static_cast<QImage *>(device)->devicePixelRatio() != 1.0 || picture_.devicePixelRatio() != 1.0)
         return false;
-    const QRect target(mapTo(win, dirty.topLeft()), dirty.size());
     // Nothing may lie over it: a control above, or a parent that clips it,
     // leaves the step to the paint system, which keeps them in their order.
-    for (const QWidget *w = this; w != win; w = w->parentWidget()) {
-        const QWidget *parent = w->parentWidget();
+    // Each level is looked at in its parent's own coordinates.
+    QRect covered = changed;
+    QPoint origin;  // this widget's place in the window
+    for (const QWidget *w = this, *parent = nullptr; w != win; w = parent) {
+        parent = w->parentWidget();
         if (!parent)
             return false;
-        if (!QRect(parent->mapTo(win, QPoint()), parent->size()).contains(target))
+        covered.translate(w->pos());
+        origin += w->pos();
+        if (!parent->rect().contains(covered))
             return false;
         const QObjectList &kids = parent->children();
         for (qsizetype i = kids.indexOf(const_cast<QWidget *>(w)) + 1; i < kids.size(); ++i) {
             if (!kids[i]->isWidgetType())
                 continue;
             const auto *s = static_cast<const QWidget *>(kids[i]);
-            if (!s->isWindow() && s->isVisible() && QRect(s->mapTo(win, QPoint()), s->size()).intersects(target))
+            if (!s->isWindow() && s->isVisible() && s->geometry().intersects(covered))
                 return false;
         }
     }
     auto *image = static_cast<QImage *>(device);
     const QImage::Format f = image->format();
     if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) ||
-        !image->rect().contains(target))
+        !image->rect().contains(covered))
         return false;
-    if (pictureImage_.isNull())
-        pictureImage_ = picture_.toImage().convertToFormat(QImage::Format_RGB32);
     const QWidget *parent = parentWidget();
     const QColor back = parent->palette().color(parent->backgroundRole());
+    const quint32 fill = back.rgba();
+    if (pictureImage_.isNull() || pictureFill_ != fill) {
+        pictureImage_ = picture_.toImage().convertToFormat(QImage::Format_RGB32);
+        pictureFill_ = fill;
+        // Where the picture differs from the background beside it.
+        QRect ink;
+        for (int y = 0; y < pictureImage_.height(); ++y) {
+            const auto *line = reinterpret_cast<const quint32 *>(pictureImage_.constScanLine(y));
+            for (int x = 0; x < pictureImage_.width(); ++x)
+                if ((line[x] | 0xff000000u) != fill)
+                    ink |= QRect(x, y, 1, 1);
+        }
+        pictureInk_ = ink;
+    }
     if (back.alpha() != 255 || pictureImage_.hasAlphaChannel())
         return false;
-    const quint32 fill = back.rgba();
 
     // The copy: the text's pixels where it stands, the background beside it.
-    store->beginPaint(QRegion(target));
+    // When the store still shows this widget as the last copy left it, with
+    // the text a pixel to the right (the step of a scrolling text), the
+    // pixels that differ from the background move left by a pixel in place
+    // and only the last column is drawn: the picture is not read again, and
+    // the rows and columns of background alone are left as they are.
     const QRect text(textPos_ - pos(), textSize_);
+    const bool inPlace = storeShows_ == textPos_ + QPoint(1, 0) && storeBits_ == image->constBits() &&
+                         storeOrigin_ == origin;
+    const QRect dirty =
+        inPlace ? changed & pictureInk_.translated(text.topLeft()).adjusted(0, 0, 1, 0) : changed;
+    const QRect target(origin + dirty.topLeft(), dirty.size());
+    const QRegion region(target);
+    store->beginPaint(region);
+    uchar *bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const int from = std::clamp(text.left(), dirty.left(), dirty.right() + 1);
+    const int to = std::clamp(text.right() + 1, dirty.left(), dirty.right() + 1);
     for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(image->scanLine(target.top() + y - dirty.top())) + target.left();
-        const int from = std::clamp(text.left(), dirty.left(), dirty.right() + 1);
-        const int to = std::clamp(text.right() + 1, dirty.left(), dirty.right() + 1);
+        auto *row = reinterpret_cast<quint32 *>(bits + (target.top() + y - dirty.top()) * stride) + target.left();
         const bool inText = y >= text.top() && y <= text.bottom() && to > from;
+        const auto *source =
+            inText ? reinterpret_cast<const quint32 *>(pictureImage_.constScanLine(y - text.top())) : nullptr;
+        if (inPlace) {
+            const int last = dirty.right() - dirty.left();
+            std::memmove(row, row + 1, size_t(last) * 4);
+            row[last] = inText && dirty.right() < to ? source[dirty.right() - text.left()] : fill;
+            continue;
+        }
         for (int x = dirty.left(); x < (inText ? from : dirty.right() + 1); ++x)
             row[x - dirty.left()] = fill;
         if (!inText)
             continue;
-        const auto *source = reinterpret_cast<const quint32 *>(pictureImage_.constScanLine(y - text.top()));
         std::memcpy(row + (from - dirty.left()), source + (from - text.left()), size_t(to - from) * 4);
         for (int x = to; x <= dirty.right(); ++x)
             row[x - dirty.left()] = fill;
     }
     store->endPaint();
-    store->flush(QRegion(target), handle);
+    store->flush(region, handle);
+    storeShows_ = textPos_;
+    storeBits_ = image->constBits();
+    storeOrigin_ = origin;
     ++windowCopies_;
+    copiesInPlace_ += inPlace ? 1 : 0;
     return true;
 }
 
@@ -219,6 +259,7 @@ void KorvoTextMessage::drawPicture()
         picture_ = picture;
         pictureImage_ = QImage();
         pictureText_ = text();
+        storeShows_ = NOWHERE;
         return;
     }
     if (size().isEmpty())
@@ -243,6 +284,7 @@ void KorvoTextMessage::changeEvent(QEvent *e)
     case QEvent::EnabledChange:
         picture_ = QPixmap();
         pictureImage_ = QImage();
+        storeShows_ = NOWHERE;
         break;
     default:
         break;
@@ -281,6 +323,7 @@ void KorvoTextMessage::paintSliding(const QRect &r)
 
 void KorvoTextMessage::paintEvent(QPaintEvent *e)
 {
+    storeShows_ = NOWHERE;  // the paint system drew here: the next copy is whole
     if (sliding_) {
         paintSliding(e->rect());
         return;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -84,6 +85,8 @@ public:
     // Steps copied straight into the window's store (for tests and tools);
     // the others went through the paint system.
     int windowCopies() const { return windowCopies_; }
+    // Of those, the steps that moved the row in place.
+    int copiesInPlace() const { return copiesInPlace_; }
 protected:
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -100,9 +103,19 @@ private:
     QPoint textPos_;
     QSize textSize_;
     int windowCopies_ = 0;
+    int copiesInPlace_ = 0;
     QImage pictureImage_;  // the picture's pixels, for copying them into the window
+    quint32 pictureFill_ = 0;  // the background they were read against
+    QRect pictureInk_;         // where they differ from it
     void paintSliding(const QRect &r);
-    bool copyToWindow(const QRect &dirty);
+    bool copyToWindow(const QRect &changed);
+    // What the window's store shows of this widget since the last copy into
+    // it: the text's position, the store's pixels and where the widget's
+    // dirty part landed (NOWHERE once anything else drew here).
+    static constexpr QPoint NOWHERE{INT_MIN, INT_MIN};
+    QPoint storeShows_ = NOWHERE;
+    const uchar *storeBits_ = nullptr;
+    QPoint storeOrigin_;
 };
 
 // Shows one of a list of pictures (property "images": file names relative

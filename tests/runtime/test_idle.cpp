@@ -4,7 +4,14 @@
 #include "pump.h"
 #include "uiconst.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -28,6 +35,46 @@ int lingering(int, int, int, void *, int, int)
     deepest = std::max(deepest, ++depth);
     PumpFor(0.2);
     --depth;
+    return 0;
+}
+
+// The event loop as the programs run it: it sleeps between events (the
+// pumping above never does).
+void RunLoopFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int timerDelayMs = -1;
+QElapsedTimer sinceStart;
+// Starts a short timer on its first idle event.
+int startingATimer(int, int, int, void *, int, int)
+{
+    if (calls++ == 0) {
+        sinceStart.start();
+        QTimer::singleShot(30, [] { timerDelayMs = static_cast<int>(sinceStart.elapsed()); });
+    }
+    return 0;
+}
+
+// Runs a loop of its own on its second idle event, as a popup would.
+int loopingOnce(int, int, int, void *, int, int)
+{
+    if (++calls == 2) {
+        deepest = std::max(deepest, ++depth);
+        RunLoopFor(0.2);
+        --depth;
+    }
+    return 0;
+}
+
+// Takes itself away on its fifth idle event.
+int removingItself(int, int, int, void *, int, int)
+{
+    if (++calls == 5)
+        InstallMainCallback(nullptr, nullptr, 0);
     return 0;
 }
 
@@ -74,4 +121,53 @@ TEST_F(Idle, ATickDuringTheCallbacksOwnEventLoopIsDropped)
     PumpFor(0.7);
     EXPECT_GE(calls, 2);
     EXPECT_EQ(deepest, 1);
+}
+
+// In the loop that sleeps, the idle events come straight from its sleep;
+// whatever else comes meanwhile still runs at once.
+TEST_F(Idle, InTheSleepingLoopTheEventsKeepTheRateAndOtherWorkRunsOnTime)
+{
+    SetIdleEventRate(25);
+    InstallMainCallback(counting, nullptr, 1);
+    RunLoopFor(1.0);
+    EXPECT_GE(calls, 34);
+    EXPECT_LE(calls, 42);
+
+    // A call posted from another thread between two events far apart.
+    SetIdleEventRate(300);
+    RunLoopFor(0.1);
+    std::atomic<int> ranAfterMs{-1};
+    QElapsedTimer posted;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        posted.start();
+        PostToInterfaceThread([&] { ranAfterMs = static_cast<int>(posted.elapsed()); });
+    });
+    RunLoopFor(0.4);
+    poster.join();
+    EXPECT_GE(ranAfterMs.load(), 0);
+    EXPECT_LT(ranAfterMs.load(), 150);
+
+    // A timer the callback starts is seen within a tenth of a second or so.
+    calls = 0;
+    timerDelayMs = -1;
+    SetIdleEventRate(25);
+    InstallMainCallback(startingATimer, nullptr, 1);
+    RunLoopFor(0.5);
+    EXPECT_GE(timerDelayMs, 30);
+    EXPECT_LT(timerDelayMs, 250);
+}
+
+TEST_F(Idle, InTheSleepingLoopACallbackMayRunALoopOrTakeItselfAway)
+{
+    SetIdleEventRate(10);
+    InstallMainCallback(loopingOnce, nullptr, 1);
+    RunLoopFor(0.6);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(calls, 10);  // on after its own loop ended
+
+    calls = 0;
+    InstallMainCallback(removingItself, nullptr, 1);
+    RunLoopFor(0.3);
+    EXPECT_EQ(calls, 5);
 }

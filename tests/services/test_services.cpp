@@ -254,8 +254,11 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
         MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
         if (i == 120) {
             shows(-121);
-            // Each step so far was one copy into the window.
+            // Each step so far was one copy into the window; each moved the
+            // row in place but the first two (the jump, and the step after
+            // the look at the widget above, which paints it afresh).
             EXPECT_EQ(text->windowCopies(), 121);
+            EXPECT_EQ(text->copiesInPlace(), 119);
             above->show();
             PumpFor(0.05);
         }
