@@ -143,16 +143,8 @@ int LumetraMain(const Program &program, int, char **argv)
 
     // Without its main or history panel the program ends at once, with the
     // run-time closed as at any end.
-    mainPanel = loadOrZero(0, PANEL);
-    historyHandle = mainPanel ? LoadPanel(0, "history.uir", HISTORY) : 0;
-    if (historyHandle <= 0) {
-        historyHandle = 0;
-        if (mainPanel)
-            DiscardPanel(mainPanel);
-        mainPanel = 0;
-        CloseCVIRTE();
+    if (!LoadMainAndHistoryPanels("lumetra.uir", PANEL, HISTORY, mainPanel, historyHandle))
         return -1;
-    }
     // Logout, shutdown and Ctrl+C quit as the close box does, so that the
     // settings and the event log are kept.
     InstallQuitSignals(QuitRoutine);

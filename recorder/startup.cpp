@@ -29,6 +29,7 @@
 #include "panels.h"
 #include "run_end.h"
 #include "serial.h"
+#include "services.h"
 #include "signals.h"
 #include "sound.h"
 #include "stripchart.h"
@@ -235,15 +236,8 @@ int RecorderMain(const Edition &edition, int, char **argv)
 
     // Without its main or history panel the program ends at once, with the
     // run-time closed as at any end.
-    mainPanel = loadOrZero(0, file, PANEL);
-    historyHandle = mainPanel ? loadOrZero(0, "history.uir", HISTORY) : 0;
-    if (!historyHandle) {
-        if (mainPanel)
-            DiscardPanel(mainPanel);
-        mainPanel = 0;
-        CloseCVIRTE();
+    if (!LoadMainAndHistoryPanels(file, PANEL, HISTORY, mainPanel, historyHandle))
         return -1;
-    }
     // Logout, shutdown and Ctrl+C quit as the close box does, so that the
     // settings and the event history are kept.
     InstallQuitSignals(QuitRoutine);

@@ -8,6 +8,8 @@
 #include "panels.h"
 #include "sound.h"
 
+#include <algorithm>
+
 void ShowSplash(int splashPanel, int pictureRing, double frameSeconds, const char *sound)
 {
     const int animation = AnimateCtrl_ConvertFromPictRing(splashPanel, pictureRing);
@@ -18,6 +20,19 @@ void ShowSplash(int splashPanel, int pictureRing, double frameSeconds, const cha
     DisplayPanel(splashPanel);
     if (sound)
         PlaySoundEx(sound, 1, 0, 0, 1);
+}
+
+bool LoadMainAndHistoryPanels(const char *panelFile, int mainId, int historyId, int &main, int &history)
+{
+    main = std::max(LoadPanel(0, panelFile, mainId), 0);
+    history = main ? std::max(LoadPanel(0, "history.uir", historyId), 0) : 0;
+    if (history)
+        return true;
+    if (main)
+        DiscardPanel(main);
+    main = 0;
+    CloseCVIRTE();
+    return false;
 }
 
 void EndUserInterface(int mainPanel, int timerControl)

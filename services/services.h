@@ -80,6 +80,10 @@ void ResetTitleBannerState(void);
 // through its frames once, the panel shown, then the start sound played
 // (sound nullptr: none).
 void ShowSplash(int splashPanel, int pictureRing, double frameSeconds, const char *sound);
+// The first panels of a start: the main panel from the program's panel file
+// and the history panel. Both, or neither: without either the one loaded is
+// discarded and the run-time closed, and the program ends at once (false).
+bool LoadMainAndHistoryPanels(const char *panelFile, int mainId, int historyId, int &main, int &history);
 // The last steps of a quit, after the program has kept its settings: the
 // history closed, the PC tone stopped, the interface timer of the main panel
 // stopped and the interface told to end.
