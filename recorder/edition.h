@@ -125,11 +125,18 @@ struct Entry {
 
     constexpr Entry() = default;
     constexpr Entry(std::nullptr_t) {}
-    template <class F>
-    consteval Entry(F f) : fn(+f)
+    consteval Entry(Function f) : fn(f)
     {
         if (__builtin_constant_p(fn == Dispatcher) && fn == Dispatcher)
             throw "a program's slot names the core's entry itself, which would call itself";
+    }
+    // A lambda's function is never the entry. (Kept apart from the named
+    // functions' constructor: one consteval constructor for both crashes
+    // clang 14 where a table holds both.)
+    template <class F>
+        requires std::is_class_v<F>
+    constexpr Entry(F f) : fn(+f)
+    {
     }
 };
 
