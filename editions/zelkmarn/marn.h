@@ -36,7 +36,6 @@ std::string RunStartLine(void);
 // buffer: a ';' within the first 50 bytes, then "OPEN" (any letter case)
 // within the 50 bytes from it, or a value text of at least five characters
 // ended by a carriage return within those 50 bytes.
-using ChannelReply = ::ChannelReply;
 ChannelReply ReadChannelReply(float &degrees);
 // A framed reply's body in the receive buffer (no ';'): "OPEN" within its
 // first 50 bytes, or the text before a carriage return found there.

@@ -13,7 +13,7 @@
 
 namespace {
 
-using marn::ChannelReply;
+using ::ChannelReply;
 
 struct ReplyCase {
     const char *rx;

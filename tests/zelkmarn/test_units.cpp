@@ -76,7 +76,7 @@ TEST_F(MarnUnits, OddValueTextsInTheRepliesAreNumbersOrNoReading)
         const std::optional<int> v = OddLow16(row);
         SetRx(row.text + "\r");
         float degrees = -1;
-        EXPECT_EQ(marn::ReadFramedReading(degrees), v ? marn::ChannelReply::Value : marn::ChannelReply::Unusable);
+        EXPECT_EQ(marn::ReadFramedReading(degrees), v ? ::ChannelReply::Value : ::ChannelReply::Unusable);
         if (v) {
             EXPECT_EQ(degrees, static_cast<float>(*v));
         }
@@ -84,7 +84,7 @@ TEST_F(MarnUnits, OddValueTextsInTheRepliesAreNumbersOrNoReading)
             continue;  // too short for a run reply
         SetRx(";" + row.text + "\r");
         degrees = -1;
-        EXPECT_EQ(marn::ReadChannelReply(degrees), v ? marn::ChannelReply::Value : marn::ChannelReply::Unusable);
+        EXPECT_EQ(marn::ReadChannelReply(degrees), v ? ::ChannelReply::Value : ::ChannelReply::Unusable);
         if (v) {
             EXPECT_EQ(degrees, static_cast<float>(*v));
         }
