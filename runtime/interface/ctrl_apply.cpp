@@ -74,9 +74,8 @@ void applyValue(int panel, int ctrl)
     default:
         break;
     }
-    // The program may block right after this call: show the change now.
-    if (paint && w->isVisible())
-        w->repaint();
+    if (paint)
+        showChange(w);
 }
 
 void applyItems(int panel, int ctrl)
@@ -161,8 +160,7 @@ void applyAttribute(int panel, int ctrl, int attr)
     case ATTR_LABEL_TEXT:
         if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             b->setText(labelToQt(c->label));
-            if (w->isVisible())
-                w->repaint();
+            showChange(w);
         }
         break;
     case ATTR_DIMMED:

@@ -70,12 +70,17 @@ bool haveDisplay()
 // that arrives only counts itself owed and is posted again when the wait goes
 // on, so that no posted call runs inside the wait.
 std::mutex postedMutex;
-std::deque<std::function<void()>> posted;
+struct PostedCall {
+    std::function<void()> call;
+    bool fromOtherThread;  // posted by another thread than the interface thread
+};
+std::deque<PostedCall> posted;
 unsigned long waitingToken = 0;  // the token posted and not yet started, 0 for none
 unsigned long lastToken = 0;
 int owedTokens = 0;  // interface thread only
 int aliveDepth = 0;  // interface thread only: > 0 inside KeepWindowsAlive
 int runDepth = 0;    // interface thread only: > 0 while a posted call runs
+int otherThreadLevel = -1;  // interface thread only: the loop level of a call another thread posted, as it runs
 
 // Calls that may wait (PostToInterfaceThreadWithin) queue up without a
 // token; a kernel timer armed by the first of them wakes the interface
@@ -184,7 +189,7 @@ void runPosted()
         return;
     }
     for (;;) {
-        std::function<void()> call;
+        PostedCall call;
         {
             std::lock_guard<std::mutex> g(postedMutex);
             if (posted.empty()) {
@@ -196,7 +201,11 @@ void runPosted()
         }
         if (runDepth++ == 0)
             watchSleep(true);
-        call();
+        const int level = otherThreadLevel;
+        if (call.fromOtherThread)
+            otherThreadLevel = QThread::currentThread()->loopLevel();
+        call.call();
+        otherThreadLevel = level;
         if (--runDepth == 0)
             watchSleep(false);
     }
@@ -228,7 +237,7 @@ void enqueue(std::function<void()> call)
     unsigned long token = 0;
     {
         std::lock_guard<std::mutex> g(postedMutex);
-        posted.push_back(std::move(call));
+        posted.push_back({std::move(call), !OnInterfaceThread()});
         token = claimTokenLocked();
     }
     postToken(token);
@@ -239,7 +248,7 @@ void enqueueWithin(int withinMs, std::function<void()> call)
     unsigned long token = 0;
     {
         std::lock_guard<std::mutex> g(postedMutex);
-        posted.push_back(std::move(call));
+        posted.push_back({std::move(call), !OnInterfaceThread()});
         if (waitingToken == 0 && !armLaterLocked(withinMs))
             token = claimTokenLocked();
     }
@@ -464,6 +473,12 @@ bool KeepingWindowsAlive(void)
 bool RunningPostedCall(void)
 {
     return runDepth > 0 && OnInterfaceThread();
+}
+
+bool RunningOtherThreadsCall(void)
+{
+    return otherThreadLevel >= 0 && OnInterfaceThread() &&
+           otherThreadLevel == QThread::currentThread()->loopLevel();
 }
 
 void KeepWindowsAlive(void)

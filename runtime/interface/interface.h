@@ -55,6 +55,11 @@ void KeepWindowsAlive(void);
 // True on the interface thread while a posted call runs (its popup's loop,
 // say): the calls queued behind it wait for that loop to sleep.
 bool RunningPostedCall(void);
+// True on the interface thread while it runs a call that another thread
+// posted (a reply the serial reader hands over, a value set by a timer
+// thread), but not in a loop that call runs: that loop's callbacks are the
+// interface thread's own.
+bool RunningOtherThreadsCall(void);
 
 // cv.wait_until(lock, deadline) for a wait that may block the interface
 // thread: there it wakes every few tens of milliseconds and keeps the

@@ -198,6 +198,12 @@ inline MenuBarRef lockMenuBar(int handle)
 // Runs a widget update on the interface thread: at once there, posted from
 // any other thread.
 void onInterface(std::function<void()> f);
+// Shows a control's change: at once where the interface thread made it of
+// its own, as it may block right after the call; with the window's next
+// paint inside a call another thread posted (a reply the serial reader
+// hands over, a value a timer thread set), so that what one reply changes,
+// readouts and charts alike, is drawn in one pass.
+void showChange(QWidget *w);
 
 // Registration of a widget as a control of a panel (interface thread, lock held).
 Ctrl &registerControl(Panel &p, int id, const std::string &name, QWidget *w);

@@ -88,6 +88,16 @@ void onInterface(std::function<void()> f)
         PostToInterfaceThread(std::move(f));
 }
 
+void showChange(QWidget *w)
+{
+    if (!w->isVisible())
+        return;
+    if (RunningOtherThreadsCall())
+        w->update();
+    else
+        w->repaint();
+}
+
 int firePanel(int panel, int event, int d1, int d2)
 {
     PanelCallbackPtr cb = nullptr;

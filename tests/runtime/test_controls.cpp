@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 TEST_F(UiTest, ValuesRoundTripInTheirDataTypes)
 {
@@ -110,6 +111,35 @@ TEST_F(UiTest, ValuesRepaintOnlyWhenWhatTheyShowChanges)
     EXPECT_GE(paintsOf(PANEL_LED, [&] { SetCtrlVal(panel, PANEL_LED, 1); }), 1);
     EXPECT_EQ(paintsOf(PANEL_LED, [&] { SetCtrlVal(panel, PANEL_LED, 1); }), 0);
     EXPECT_GE(paintsOf(PANEL_LED, [&] { SetCtrlVal(panel, PANEL_LED, 0); }), 1);
+}
+
+// Changes set from another thread are drawn together in the window's next
+// paint: the readout is painted once, after the text set behind it has
+// reached its widget too, not once per change.
+TEST_F(UiTest, ChangesFromAnotherThreadArePaintedTogether)
+{
+    DisplayPanel(panel);
+    PumpFor(0.1);
+    struct SeesText : QObject {
+        QLabel *label = nullptr;
+        std::vector<QString> seen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                seen.push_back(label->text());
+            return false;
+        }
+    } watch;
+    watch.label = qobject_cast<QLabel *>(ControlWidget(panel, PANEL_MSG));
+    ASSERT_NE(watch.label, nullptr);
+    ControlWidget(panel, PANEL_NUM)->installEventFilter(&watch);
+    std::thread([&] {
+        SetCtrlVal(panel, PANEL_NUM, 42.0);
+        SetCtrlVal(panel, PANEL_MSG, "after the readout");
+    }).join();
+    PumpFor(0.1);
+    ControlWidget(panel, PANEL_NUM)->removeEventFilter(&watch);
+    EXPECT_EQ(watch.seen, std::vector<QString>{"after the readout"});
 }
 
 TEST_F(UiTest, AttributesReachTheWidgets)
