@@ -135,7 +135,7 @@ int main(int argc, char **argv)
     }
     if (runs("banner")) {
         report.beginGroup("banner");
-        BenchBanner(report, 10);
+        BenchBanner(report, 20);
         report.endGroup();
     }
     if (runs("lumetra")) {

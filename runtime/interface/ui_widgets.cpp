@@ -1,11 +1,13 @@
 #include "ui_widgets.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QDir>
 #include <QWindow>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +61,55 @@ void KorvoNumeric::setIndicator(bool on)
     setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
 }
 
+namespace {
+// What may have changed the windows since a count was read: every event
+// of the application's objects but timers and posted calls, which change
+// nothing by themselves (what they do sends the events of its own). A
+// move, resize, show, hide, restacking, new child, palette, paint or
+// exposure of any widget or window counts. Watched while a text slides.
+class WindowChanges : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t != QEvent::Timer && t != QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+    quint64 count = 1;
+    int users = 0;
+};
+// Interface thread; the application's child, so it goes with it.
+QPointer<WindowChanges> windowChanges;
+
+void watchWindowChanges(bool on)
+{
+    if (on) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!windowChanges && app) {
+            windowChanges = new WindowChanges(app);
+            app->installEventFilter(windowChanges);
+        }
+        if (windowChanges)
+            ++windowChanges->users;
+    } else if (windowChanges && --windowChanges->users == 0) {
+        delete windowChanges;  // leaves the application's filters as it goes
+        windowChanges = nullptr;
+    }
+}
+
+// 0 when nothing counts them: no step may then trust an earlier look.
+quint64 windowChangeCount() { return windowChanges ? windowChanges->count : 0; }
+} // namespace
+
 KorvoTextMessage::KorvoTextMessage(QWidget *parent) : QLabel(parent) {}
+
+KorvoTextMessage::~KorvoTextMessage()
+{
+    if (sliding_)
+        watchWindowChanges(false);
+}
 
 void KorvoTextMessage::setPictureMode(bool on)
 {
@@ -77,6 +127,8 @@ void KorvoTextMessage::setSliding(bool on)
     if (on == sliding_)
         return;
     storeShows_ = NOWHERE;
+    target_ = {};
+    watchWindowChanges(on);
     if (on) {
         textPos_ = pos();
         textSize_ = size();
@@ -118,9 +170,24 @@ bool KorvoTextMessage::copyToWindow(const QRect &changed)
     // Only an opaque text on an opaque background, at one device pixel a
     // pixel, into a window whose store is an image of 32-bit pixels; else
     // the paint system draws it.
-    QWidget *win = window();
     if (changed.isEmpty() || picture_.isNull() || pictureText_ != text() ||
-        !testAttribute(Qt::WA_OpaquePaintEvent) || !updatesEnabled() || graphicsEffect() || win == this)
+        !testAttribute(Qt::WA_OpaquePaintEvent) || !updatesEnabled() || graphicsEffect())
+        return false;
+    // The step after a copy, with nothing changed in the windows since it:
+    // the store, the place and the background it found hold still.
+    const bool still = target_.holds && target_.changes == windowChangeCount() &&
+                       storeShows_ == textPos_ + QPoint(1, 0) && storeBits_ == target_.image->constBits() &&
+                       !pictureImage_.isNull() && rect().contains(changed);
+    if (!still && !findTarget(changed))
+        return false;
+    return copyInto(changed);
+}
+
+bool KorvoTextMessage::findTarget(const QRect &changed)
+{
+    target_ = {};
+    QWidget *win = window();
+    if (win == this)
         return false;
     QBackingStore *store = win->backingStore();
     QWindow *handle = win->windowHandle();
@@ -130,31 +197,40 @@ bool KorvoTextMessage::copyToWindow(const QRect &changed)
         return false;
     // Nothing may lie over it: a control above, or a parent that clips it,
     // leaves the step to the paint system, which keeps them in their order.
-    // Each level is looked at in its parent's own coordinates.
-    QRect covered = changed;
-    QPoint origin;  // this widget's place in the window
-    for (const QWidget *w = this, *parent = nullptr; w != win; w = parent) {
-        parent = w->parentWidget();
-        if (!parent)
-            return false;
-        covered.translate(w->pos());
-        origin += w->pos();
-        if (!parent->rect().contains(covered))
-            return false;
-        const QObjectList &kids = parent->children();
-        for (qsizetype i = kids.indexOf(const_cast<QWidget *>(w)) + 1; i < kids.size(); ++i) {
-            if (!kids[i]->isWidgetType())
-                continue;
-            const auto *s = static_cast<const QWidget *>(kids[i]);
-            if (!s->isWindow() && s->isVisible() && s->geometry().intersects(covered))
-                return false;
-        }
-    }
+    // Each level is looked at in its parent's own coordinates. Where the
+    // whole widget is clear, the steps that follow may trust that until
+    // anything changes in the windows.
     auto *image = static_cast<QImage *>(device);
+    auto clear = [&](QRect covered, QPoint *origin) {
+        for (const QWidget *w = this, *parent = nullptr; w != win; w = parent) {
+            parent = w->parentWidget();
+            if (!parent)
+                return false;
+            covered.translate(w->pos());
+            *origin += w->pos();
+            if (!parent->rect().contains(covered))
+                return false;
+            const QObjectList &kids = parent->children();
+            for (qsizetype i = kids.indexOf(const_cast<QWidget *>(w)) + 1; i < kids.size(); ++i) {
+                if (!kids[i]->isWidgetType())
+                    continue;
+                const auto *s = static_cast<const QWidget *>(kids[i]);
+                if (!s->isWindow() && s->isVisible() && s->geometry().intersects(covered))
+                    return false;
+            }
+        }
+        return image->rect().contains(covered);
+    };
     const QImage::Format f = image->format();
-    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) ||
-        !image->rect().contains(covered))
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32)
         return false;
+    QPoint origin;  // this widget's place in the window
+    const bool wholeClear = clear(rect(), &origin);
+    if (!wholeClear) {
+        origin = QPoint();
+        if (!clear(changed, &origin))
+            return false;
+    }
     const QWidget *parent = parentWidget();
     const QColor back = parent->palette().color(parent->backgroundRole());
     const quint32 fill = back.rgba();
@@ -173,6 +249,17 @@ bool KorvoTextMessage::copyToWindow(const QRect &changed)
     }
     if (back.alpha() != 255 || pictureImage_.hasAlphaChannel())
         return false;
+    const quint64 changes = windowChangeCount();
+    target_ = {store, handle, image, origin, fill, changes, wholeClear && changes != 0};
+    return true;
+}
+
+bool KorvoTextMessage::copyInto(const QRect &changed)
+{
+    QBackingStore *store = target_.store;
+    QImage *image = target_.image;
+    const QPoint origin = target_.origin;
+    const quint32 fill = target_.fill;
 
     // The copy: the text's pixels where it stands, the background beside it.
     // When the store still shows this widget as the last copy left it, with
@@ -186,7 +273,9 @@ bool KorvoTextMessage::copyToWindow(const QRect &changed)
     const QRect dirty =
         inPlace ? changed & pictureInk_.translated(text.topLeft()).adjusted(0, 0, 1, 0) : changed;
     const QRect target(origin + dirty.topLeft(), dirty.size());
-    const QRegion region(target);
+    if (target != copyRegion_.boundingRect() || copyRegion_.rectCount() != 1)
+        copyRegion_ = QRegion(target);
+    const QRegion &region = copyRegion_;
     store->beginPaint(region);
     uchar *bits = image->bits();
     const qsizetype stride = image->bytesPerLine();
@@ -212,7 +301,7 @@ bool KorvoTextMessage::copyToWindow(const QRect &changed)
             row[x - dirty.left()] = fill;
     }
     store->endPaint();
-    store->flush(region, handle);
+    store->flush(region, target_.handle);
     storeShows_ = textPos_;
     storeBits_ = image->constBits();
     storeOrigin_ = origin;

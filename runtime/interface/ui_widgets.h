@@ -7,9 +7,13 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QRegion>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+class QBackingStore;
+class QWindow;
 
 #include <climits>
 #include <functional>
@@ -70,6 +74,7 @@ class KorvoTextMessage : public QLabel {
     Q_PROPERTY(bool sizeToText READ sizeToText WRITE setSizeToText)
 public:
     explicit KorvoTextMessage(QWidget *parent = nullptr);
+    ~KorvoTextMessage() override;
     bool sizeToText() const { return sizeToText_; }
     void setSizeToText(bool on) { sizeToText_ = on; }
     bool pictureMode() const { return pictureMode_; }
@@ -109,6 +114,23 @@ private:
     QRect pictureInk_;         // where they differ from it
     void paintSliding(const QRect &r);
     bool copyToWindow(const QRect &changed);
+    // Where a copy goes: the window's store, its image, this widget's place
+    // in it and the background beside the text. It holds for the steps
+    // that follow while the whole widget is clear and nothing in the
+    // windows has changed since (the count of their changes then).
+    struct Target {
+        QBackingStore *store = nullptr;
+        QWindow *handle = nullptr;
+        QImage *image = nullptr;
+        QPoint origin;
+        quint32 fill = 0;
+        quint64 changes = 0;
+        bool holds = false;
+    };
+    Target target_;
+    QRegion copyRegion_;  // the last copy's, kept for the next of the same place
+    bool findTarget(const QRect &changed);
+    bool copyInto(const QRect &changed);
     // What the window's store shows of this widget since the last copy into
     // it: the text's position, the store's pixels and where the widget's
     // dirty part landed (NOWHERE once anything else drew here).

@@ -250,6 +250,7 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
     shows(-1);
     MainCallback(0, 0, EVENT_COMMIT, nullptr, 0, 0);  // other events move nothing
     EXPECT_EQ(text->textPos().x(), -1);
+    int copies = 0;
     for (int i = 1; i < b.textLength - 1; ++i) {
         MainCallback(0, 0, EVENT_IDLE, nullptr, 0, 0);
         if (i == 120) {
@@ -259,13 +260,35 @@ TEST_F(Services, TitleBannerScrollsOnePixelPerIdleEventAndComesBack)
             // the look at the widget above, which paints it afresh).
             EXPECT_EQ(text->windowCopies(), 121);
             EXPECT_EQ(text->copiesInPlace(), 119);
+        }
+        if (i == 125) {
+            // Shown between two steps of a still window: the very next step
+            // already sees it.
+            EXPECT_EQ(text->copiesInPlace(), 123);
             above->show();
+        }
+        if (i == 126) {
+            EXPECT_EQ(text->windowCopies(), 126);
             PumpFor(0.05);
         }
         if (i == 140) {
             shows(-141);
             // With a control over the row, the paint system draws the steps.
-            EXPECT_EQ(text->windowCopies(), 121);
+            EXPECT_EQ(text->windowCopies(), 126);
+            above->move(200, 60);  // off the row: copies again
+            PumpFor(0.05);
+        }
+        if (i == 160)
+            shows(-161);
+        if (i == 165) {
+            EXPECT_GT(text->copiesInPlace(), 123);
+            copies = text->windowCopies();
+            above->move(200, 2);  // back over the row, between two steps
+        }
+        if (i == 166) {
+            EXPECT_EQ(text->windowCopies(), copies);
+            PumpFor(0.05);
+            shows(-167);
             above->hide();
             PumpFor(0.05);
         }
