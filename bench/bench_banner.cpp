@@ -25,6 +25,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -93,20 +94,30 @@ void BenchBanner(BenchReport &report, double seconds)
     // The four cases in turns of a second each, so that the machine's load
     // falls on all of them alike: the loop alone, the bare thread, the idle
     // events to a callback that does nothing, and the banner scrolling.
-    double idle = 0, bare = 0, woken = 0, scrolling = 0;
+    // Each case's figure is the median of its turns: a turn that the
+    // machine took from us (another guest, the host) moves a sum, not the
+    // median.
+    std::vector<double> idles, bares, wokens, scrollings;
     long long events = 0;
     const int turns = std::max(1, static_cast<int>(seconds));
     for (int i = 0; i < turns; ++i) {
-        idle += loopSeconds(1.0);
-        bare += sleepLoopSeconds(1.0);
+        idles.push_back(loopSeconds(1.0));
+        bares.push_back(sleepLoopSeconds(1.0));
         InstallMainCallback(idleOnly, nullptr, 1);
-        woken += loopSeconds(1.0);
+        wokens.push_back(loopSeconds(1.0));
         InstallMainCallback(MainCallback, nullptr, 1);
         const long long events0 = IdleEventCount();
-        scrolling += loopSeconds(1.0);
+        scrollings.push_back(loopSeconds(1.0));
         events += IdleEventCount() - events0;
         InstallMainCallback(nullptr, nullptr, 0);
     }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    const double idle = median(idles), bare = median(bares), woken = median(wokens),
+                 scrolling = median(scrollings);
     // The same steps back to back, with the caches warm.
     const double w0 = threadSeconds();
     for (int i = 0; i < 400; ++i)
@@ -115,7 +126,7 @@ void BenchBanner(BenchReport &report, double seconds)
     DiscardPanel(main);
     UseProgram(before);
 
-    const double span = turns;
+    const double span = 1.0;  // each figure is one turn's, of a second
     report.addFloor("bare thread waking 40 times a second", bare * 1000 / span, "ms/s");
     report.addValue("idle events alone, 40 a second", woken * 1000 / span, "ms/s", 1.5 * bare * 1000 / span);
     report.setGoal("idle events alone, 40 a second", 1.5 * bare * 1000 / span, "1.5 times the bare thread");
@@ -125,12 +136,13 @@ void BenchBanner(BenchReport &report, double seconds)
                     shown);
     report.setGoal("title banner, interface thread", 2 * bare * 1000 / span, "twice the bare thread");
     report.addNote("title banner: " + std::to_string(events) + " steps in " + std::to_string(turns) +
-                   " s of scrolling, in turns of a second with the other cases; interface thread " +
+                   " s of scrolling, in turns of a second with the other cases, each figure the median of its "
+                   "turns; interface thread " +
                    msPerSecond(scrolling, span) + " scrolling, " + msPerSecond(woken, span) +
                    " for idle events alone, " + msPerSecond(idle, span) +
                    " without either; a bare thread waking as often takes " + msPerSecond(bare, span) +
                    "; the steps beyond the idle events " +
-                   std::to_string(static_cast<int>(std::max(0.0, scrolling - woken) / std::max<long long>(1, events) * 1e6)) +
+                   std::to_string(static_cast<int>(std::max(0.0, scrolling - woken) * turns / std::max<long long>(1, events) * 1e6)) +
                    " us a step, against " + std::to_string(warm / 400 * 1e6).substr(0, 4) +
                    " us a step back to back");
 }
