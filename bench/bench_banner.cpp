@@ -64,10 +64,11 @@ double loopSeconds(double seconds)
     return threadSeconds() - t0;
 }
 
-std::string msPerSecond(double seconds, double over)
+// CPU seconds over one second, as ms/s.
+std::string msPerSecond(double seconds)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f ms/s", seconds * 1000 / over);
+    std::snprintf(text, sizeof text, "%.3f ms/s", seconds * 1000);
     return text;
 }
 
@@ -111,13 +112,9 @@ void BenchBanner(BenchReport &report, double seconds)
         events += IdleEventCount() - events0;
         InstallMainCallback(nullptr, nullptr, 0);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
-    const double idle = median(idles), bare = median(bares), woken = median(wokens),
-                 scrolling = median(scrollings);
+    // CPU seconds of one turn of a second each.
+    const double idle = Median(idles), bare = Median(bares), woken = Median(wokens),
+                 scrolling = Median(scrollings);
     // The same steps back to back, with the caches warm.
     const double w0 = threadSeconds();
     for (int i = 0; i < 400; ++i)
@@ -126,21 +123,20 @@ void BenchBanner(BenchReport &report, double seconds)
     DiscardPanel(main);
     UseProgram(before);
 
-    const double span = 1.0;  // each figure is one turn's, of a second
-    report.addFloor("bare thread waking 40 times a second", bare * 1000 / span, "ms/s");
-    report.addValue("idle events alone, 40 a second", woken * 1000 / span, "ms/s", 1.5 * bare * 1000 / span);
-    report.setGoal("idle events alone, 40 a second", 1.5 * bare * 1000 / span, "1.5 times the bare thread");
+    report.addFloor("bare thread waking 40 times a second", bare * 1000, "ms/s");
+    report.addValue("idle events alone, 40 a second", woken * 1000, "ms/s", 1.5 * bare * 1000);
+    report.setGoal("idle events alone, 40 a second", 1.5 * bare * 1000, "1.5 times the bare thread");
     // The banner's own time: what the loop takes beyond its time alone.
     const double banner = std::max(0.0, scrolling - idle);
-    report.addValue("title banner, interface thread", banner * 1000 / span, "ms/s", 2 * bare * 1000 / span,
+    report.addValue("title banner, interface thread", banner * 1000, "ms/s", 2 * bare * 1000,
                     shown);
-    report.setGoal("title banner, interface thread", 2 * bare * 1000 / span, "twice the bare thread");
+    report.setGoal("title banner, interface thread", 2 * bare * 1000, "twice the bare thread");
     report.addNote("title banner: " + std::to_string(events) + " steps in " + std::to_string(turns) +
                    " s of scrolling, in turns of a second with the other cases, each figure the median of its "
                    "turns; interface thread " +
-                   msPerSecond(scrolling, span) + " scrolling, " + msPerSecond(woken, span) +
-                   " for idle events alone, " + msPerSecond(idle, span) +
-                   " without either; a bare thread waking as often takes " + msPerSecond(bare, span) +
+                   msPerSecond(scrolling) + " scrolling, " + msPerSecond(woken) +
+                   " for idle events alone, " + msPerSecond(idle) +
+                   " without either; a bare thread waking as often takes " + msPerSecond(bare) +
                    "; the steps beyond the idle events " +
                    std::to_string(static_cast<int>(std::max(0.0, scrolling - woken) * turns / std::max<long long>(1, events) * 1e6)) +
                    " us a step, against " + std::to_string(warm / 400 * 1e6).substr(0, 4) +

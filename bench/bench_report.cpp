@@ -18,6 +18,12 @@ double quantile(const std::vector<double> &sorted, double q)
 }
 } // namespace
 
+double Median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return quantile(samples, 0.5);
+}
+
 void BenchReport::add(const std::string &name, std::vector<double> samples, const std::string &unit,
                       double medianGoal, int expected)
 {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The median of samples, as the table's rows take it.
+double Median(std::vector<double> samples);
+
 class BenchReport {
 public:
     // Adds a row from samples: median, p99 and max against a goal for the
