@@ -173,11 +173,11 @@ bool KorvoTextMessage::copyToWindow(const QRect &changed)
     if (changed.isEmpty() || picture_.isNull() || pictureText_ != text() ||
         !testAttribute(Qt::WA_OpaquePaintEvent) || !updatesEnabled() || graphicsEffect())
         return false;
-    // The step after a copy, with nothing changed in the windows since it:
-    // the store, the place and the background it found hold still.
+    // With nothing changed in the windows since the last look (and the
+    // store's pixels where the last copy left them), the store, the place
+    // and the background it found hold still.
     const bool still = target_.holds && target_.changes == windowChangeCount() &&
-                       storeShows_ == textPos_ + QPoint(1, 0) && storeBits_ == target_.image->constBits() &&
-                       !pictureImage_.isNull() && rect().contains(changed);
+                       storeBits_ == target_.image->constBits() && !pictureImage_.isNull();
     if (!still && !findTarget(changed))
         return false;
     return copyInto(changed);
@@ -201,13 +201,12 @@ bool KorvoTextMessage::findTarget(const QRect &changed)
     // whole widget is clear, the steps that follow may trust that until
     // anything changes in the windows.
     auto *image = static_cast<QImage *>(device);
-    auto clear = [&](QRect covered, QPoint *origin) {
+    auto clear = [&](QRect covered) {
         for (const QWidget *w = this, *parent = nullptr; w != win; w = parent) {
             parent = w->parentWidget();
             if (!parent)
                 return false;
             covered.translate(w->pos());
-            *origin += w->pos();
             if (!parent->rect().contains(covered))
                 return false;
             const QObjectList &kids = parent->children();
@@ -224,13 +223,10 @@ bool KorvoTextMessage::findTarget(const QRect &changed)
     const QImage::Format f = image->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32)
         return false;
-    QPoint origin;  // this widget's place in the window
-    const bool wholeClear = clear(rect(), &origin);
-    if (!wholeClear) {
-        origin = QPoint();
-        if (!clear(changed, &origin))
-            return false;
-    }
+    const bool wholeClear = clear(rect());
+    if (!wholeClear && !clear(changed))
+        return false;
+    const QPoint origin = mapTo(win, QPoint());  // this widget's place in the window
     const QWidget *parent = parentWidget();
     const QColor back = parent->palette().color(parent->backgroundRole());
     const quint32 fill = back.rgba();
