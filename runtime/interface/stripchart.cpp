@@ -253,6 +253,83 @@ private:
     }
 };
 
+// The plot's paint blends each of its buffers onto the window in turn, over
+// a fill with the plot's background: two full passes for what stays (the fill
+// and the still layers' buffer) at every redraw of the layer that moves,
+// which is all a redraw for new points draws again. The still layers' buffer
+// changes only in a whole replot, so after one the background is put under
+// it, in place, with the arithmetic of the fill and the blend over it; a
+// paint then copies it as an opaque picture and blends the moving layer's
+// buffer over it. The pixels are those of the plot's own paint, which is
+// used wherever this does not hold (a background that is not one opaque
+// colour, a background picture, another viewport, or a change of device
+// pixel ratio, which replots). The background is set before a replot, as the
+// chart sets everything.
+struct PixmapOf : QCPPaintBufferPixmap {
+    static QPixmap &of(QCPPaintBufferPixmap *buffer) { return buffer->*(&PixmapOf::mBuffer); }
+};
+
+// x * a / 255 on each of a premultiplied pixel's four bytes, rounded as the
+// raster engine's blend rounds it.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+class ChartPlot : public QCustomPlot {
+public:
+    explicit ChartPlot(QWidget *parent) : QCustomPlot(parent)
+    {
+        connect(this, &QCustomPlot::beforeReplot, this, [this] { stillUnder_ = false; });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!putBackgroundUnderStill())
+            return QCustomPlot::paintEvent(event);
+        QCPPainter painter(this);
+        if (!painter.isActive())
+            return;
+        for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : std::as_const(mPaintBuffers))
+            buffer->draw(&painter);
+    }
+
+private:
+    bool putBackgroundUnderStill()
+    {
+        if (mPaintBuffers.isEmpty() || mBackgroundBrush.style() != Qt::SolidPattern ||
+            mBackgroundBrush.color().alpha() != 255 || !mBackgroundPixmap.isNull() || mViewport != rect() ||
+            !qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF()))
+            return stillUnder_ = false;
+        if (stillUnder_)
+            return true;
+        auto *still = dynamic_cast<QCPPaintBufferPixmap *>(mPaintBuffers.front().data());
+        if (!still || still->invalidated())
+            return false;
+        QPixmap &pixmap = PixmapOf::of(still);
+        QImage image = pixmap.toImage();
+        if (image.format() != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        pixmap = QPixmap();  // the image is the buffer's only holder now: no copy
+        const quint32 background = mBackgroundBrush.color().rgba();
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] += byteMul(background, 255 - qAlpha(line[x]));
+        }
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+        pixmap = QPixmap::fromImage(std::move(image));
+        return stillUnder_ = true;
+    }
+
+    bool stillUnder_ = false;  // the background is under the still layers' buffer
+};
+
 // Puts a ScrollingAxis in place of the plot's bottom axis, as it was set up.
 void useScrollingAxis(QCustomPlot *plot)
 {
@@ -274,7 +351,7 @@ StripChartWidget::StripChartWidget(QWidget *parent, int traces) : QWidget(parent
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    plot_ = new QCustomPlot(this);
+    plot_ = new ChartPlot(this);
     layout->addWidget(plot_);
     plot_->setInteractions(QCP::Interactions());
     plot_->setNoAntialiasingOnDrag(true);

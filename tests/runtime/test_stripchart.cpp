@@ -422,6 +422,42 @@ TEST(StripChart, RedrawOfNewPointsShowsWhatAFullRedrawShows)
     EXPECT_TRUE(chart->customPlot()->xAxis->tickVectorLabels().contains("140s"));
 }
 
+// The chart puts its background under the still layers once per replot and
+// then copies them; what it shows is what the plot's own paint (a fill and a
+// blend of each layer over it) shows, down to the edges of smoothed lines
+// and text. A background brush of a pattern takes the plot's own paint.
+TEST(StripChart, PaintShowsWhatThePlotsOwnPaintShows)
+{
+    auto chart = makeChart();
+    ASSERT_EQ(SetAxisScalingMode(chart.get(), VAL_LEFT_YAXIS, VAL_MANUAL, 0, 60), 0);
+    SetStripChartAttribute(chart.get(), ATTR_YNAME, "Temp");
+    SetStripChartAttribute(chart.get(), ATTR_PLOT_BGCOLOR, 0x102030);
+    chart->show();
+    PumpFor(0.1);
+    const QColor paper(200, 210, 230);
+    QCustomPlot *plot = chart->customPlot();
+    plot->setBackground(QBrush(paper));
+    for (int i = 0; i < 700; ++i)
+        plotTick(chart.get(), float(30 + 20 * std::sin(i / 17.0)));
+    chart->replotNow();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    const QImage copied = chart->grab().toImage();
+    QPixmap tile(8, 8);
+    tile.fill(paper);
+    plot->setBackground(QBrush(tile));
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(chart->grab().toImage(), copied);
+    // And after points scroll the chart, on both paints.
+    for (int i = 0; i < 20; ++i)
+        plotTick(chart.get(), float(30 + 25 * std::cos(i / 3.0)));
+    chart->replotNow();
+    const QImage ownAfter = chart->grab().toImage();
+    plot->setBackground(QBrush(paper));
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(chart->grab().toImage(), ownAfter);
+    EXPECT_NE(ownAfter, copied);
+}
+
 // A full 32-day frame scrolls a twentieth of a pixel a point. New points
 // redraw the chart only when the trace has moved by a whole pixel or a new
 // point lands on another pixel than the last one drawn; every redraw that
