@@ -51,8 +51,10 @@ void SetRatioGoals(BenchReport &report)
     }
     for (const char *c : {"0.1 s plot", "full 32-day frame"}) {
         const std::string title = c;
-        ratioRow(report, "zelkfosk CPU over kst's, " + title, "zelkfosk CPU, " + title, "kst CPU, " + title, 0,
-                 0.1, "at least ten times less than kst", "%");
+        // kst's figure is its own process's, without the logger that feeds
+        // it; zelkfosk's likewise without the simulated recorder.
+        ratioRow(report, "zelkfosk CPU over kst's, " + title, "zelkfosk CPU without the simulator, " + title,
+                 "kst CPU, " + title, 0, 0.1, "at least ten times less than kst", "%");
         ratioRow(report, "zelkfosk VmHWM over kst's, " + title, "zelkfosk VmHWM, " + title,
                  "kst VmHWM, " + title, 0, 0.5, "at least twice less than kst", "MB");
     }

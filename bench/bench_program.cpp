@@ -10,7 +10,9 @@
 // loop waits for the start-up to finish, presses GO and answers the "Save Plot
 // Data" dialog through the popup seam, then stays out of the way (no polling)
 // while the run is measured. The process also holds the simulator's thread;
-// its share is listed beside the total, and not taken off it.
+// its share is listed beside the total, and not taken off it. The program's
+// own share (the total without the simulator's threads) stands in a row of
+// its own: it is what compares with kst, whose logger is not counted either.
 //
 // The cases:
 //   1  the 1 hour chart time: a point on both charts every 0.1 s;
@@ -324,6 +326,7 @@ int RunProgramCase(const ProgramCase &c, double seconds)
         std::printf("note by thread: interface %.3f %%, async timers %.3f %%, simulator %.3f %%, "
                     "%d others (serial reader, Qt) %.3f %%\n",
                     pct(interface), pct(timer), pct(simulator), others, pct(other));
+        std::printf("own_cpu_percent %.4f\n", std::max(0.0, cpu - simulator) / wall * 100.0);
         if (!running)
             std::printf("error the run ended during the window\n");
     };
@@ -423,8 +426,8 @@ void ReportProgramCase(BenchReport &report, const ProgramCase &c, double seconds
 {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    double cpu = 0, hwm = 0;
-    bool haveCpu = false, haveHwm = false;
+    double cpu = 0, ownCpu = 0, hwm = 0;
+    bool haveCpu = false, haveOwnCpu = false, haveHwm = false;
     std::vector<std::string> notes;
     if (n > 0) {
         const std::string cmd = std::string("'") + self + "' --program-child " + std::to_string(c.number) +
@@ -433,6 +436,9 @@ void ReportProgramCase(BenchReport &report, const ProgramCase &c, double seconds
             if (s.rfind("cpu_percent ", 0) == 0) {
                 cpu = std::atof(s.c_str() + 12);
                 haveCpu = true;
+            } else if (s.rfind("own_cpu_percent ", 0) == 0) {
+                ownCpu = std::atof(s.c_str() + 16);
+                haveOwnCpu = true;
             } else if (s.rfind("hwm_mb ", 0) == 0) {
                 hwm = std::atof(s.c_str() + 7);
                 haveHwm = true;
@@ -440,14 +446,15 @@ void ReportProgramCase(BenchReport &report, const ProgramCase &c, double seconds
                 notes.push_back(s.substr(5));
             } else if (s.rfind("error ", 0) == 0) {
                 notes.push_back("FAILED: " + s.substr(6));
-                haveCpu = haveHwm = false;
+                haveCpu = haveOwnCpu = haveHwm = false;
             }
         });
         if (!ran)
-            haveCpu = haveHwm = false;
+            haveCpu = haveOwnCpu = haveHwm = false;
     }
     const std::string program = c.program;
     report.addValue(program + " CPU, " + c.title, cpu, "%", c.cpuGoal, haveCpu);
+    report.addValue(program + " CPU without the simulator, " + c.title, ownCpu, "%", 0, haveCpu && haveOwnCpu);
     report.addValue(program + " VmHWM, " + c.title, hwm, "MB", MEMORY_GOAL_MB, haveHwm);
     for (const std::string &note : notes)
         report.addNote(program + ", " + c.title + ": " + note);
