@@ -927,7 +927,7 @@ int onChart(StripChartWidget *chart, F call, bool points = false)
         return call(chart);
     }
     QPointer<StripChartWidget> guard(chart);
-    auto run = [guard, call]() mutable {
+    auto run = [guard, call = std::move(call)]() mutable {
         if (guard)
             call(guard.data());
     };
