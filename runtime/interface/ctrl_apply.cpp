@@ -29,12 +29,17 @@ void applyValue(int panel, int ctrl)
         break;
     // A readout, text or lamp is repainted only when what it shows changed.
     case Kind::Numeric:
+        // (A spin box schedules a paint of its own at every setValue, so a
+        // value that shows as it stands is not set again.)
         if (auto *box = qobject_cast<QAbstractSpinBox *>(w)) {
             const QString shown = box->text();
-            if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
-                d->setValue(c->dval);
-            else if (auto *s = qobject_cast<QSpinBox *>(w))
-                s->setValue(c->ival);
+            if (auto *d = qobject_cast<QDoubleSpinBox *>(w)) {
+                if (d->textFromValue(std::clamp(c->dval, d->minimum(), d->maximum())) != d->cleanText())
+                    d->setValue(c->dval);
+            } else if (auto *s = qobject_cast<QSpinBox *>(w)) {
+                if (std::clamp(c->ival, s->minimum(), s->maximum()) != s->value())
+                    s->setValue(c->ival);
+            }
             paint = box->text() != shown;
         }
         break;

@@ -481,6 +481,16 @@ bool RunningOtherThreadsCall(void)
            otherThreadLevel == QThread::currentThread()->loopLevel();
 }
 
+void HandBackHeldInput(void)
+{
+    // Keys and clicks that came while events were taken without them stay
+    // queued, and the window system's wake-up that brought them has been
+    // used: without another wake-up the loop would sleep on them until some
+    // other event came (a paint, a posted call, the next key).
+    if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
+        d->wakeUp();
+}
+
 void KeepWindowsAlive(void)
 {
     if (!OnInterfaceThread() || aliveDepth > 0 || !aliveFilter)
@@ -489,6 +499,7 @@ void KeepWindowsAlive(void)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                     QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);
+    HandBackHeldInput();
     WidgetDumpIfDue();
     --aliveDepth;
     for (; owedTokens > 0; --owedTokens)

@@ -51,6 +51,9 @@ void Delay(double seconds);
 // wait, where no program code runs.
 bool KeepingWindowsAlive(void);
 void KeepWindowsAlive(void);
+// After events were taken without the user's input: wakes the event loop so
+// that it delivers the input that stayed queued as soon as the wait is over.
+void HandBackHeldInput(void);
 
 // True on the interface thread while a posted call runs (its popup's loop,
 // say): the calls queued behind it wait for that loop to sleep.

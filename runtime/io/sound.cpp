@@ -321,6 +321,8 @@ int PlayWaveFile(const char *file, int async, int loop, int interrupt)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (interfaceThread)
+        HandBackHeldInput();
     return 1;
 }
 

@@ -26,10 +26,15 @@ wait_for 25 has_window "$MAIN" || fail "no main window titled for a transmitter"
 wait_for 5 grep -q " rx rd" sim.log || fail "start-up: no reading on the wire"
 [ "$(lines sim.log ' rx vr')" -eq 1 ] || fail "start-up: not one identification"
 
-# Live reading for a while, then Stop.
+# Live reading for a while, then Stop, pressed as a reading starts: the key
+# comes while the program waits for the unit's answer, and takes effect
+# when that wait is over (the readouts show the same values, so nothing else
+# wakes the window then).
 keys_to "$MAIN" alt+r
-sleep 5.3
-keys_to "$MAIN" alt+s
+sleep 4.5
+reads=$(lines sim.log " rx rd")
+until [ "$(lines sim.log " rx rd")" -gt "$reads" ]; do sleep 0.01; done
+xdotool key --clearmodifiers alt+s
 sleep 1
 run_reads=$(lines sim.log " rx rd")
 [ "$run_reads" -ge 3 ] || fail "live reading: $run_reads readings on the wire"

@@ -92,7 +92,7 @@ TEST_F(UiTest, ValuesRoundTripInTheirDataTypes)
 
 // A readout, a text and a lamp are painted at once when what they show
 // changes (the program may block right after), and not again for a value
-// that shows the same.
+// that shows the same, then or at the window's next paint.
 TEST_F(UiTest, ValuesRepaintOnlyWhenWhatTheyShowChanges)
 {
     DisplayPanel(panel);
@@ -101,6 +101,7 @@ TEST_F(UiTest, ValuesRepaintOnlyWhenWhatTheyShowChanges)
         PaintCounter count;
         ControlWidget(panel, control)->installEventFilter(&count);
         set();
+        PumpFor(0.05);
         ControlWidget(panel, control)->removeEventFilter(&count);
         return count.paints;
     };
