@@ -33,7 +33,11 @@ wait_for 5 grep -q " rx rd" sim.log || fail "start-up: no reading on the wire"
 keys_to "$MAIN" alt+r
 sleep 4.5
 reads=$(lines sim.log " rx rd")
-until [ "$(lines sim.log " rx rd")" -gt "$reads" ]; do sleep 0.01; done
+for _ in $(seq 500); do
+    [ "$(lines sim.log " rx rd")" -gt "$reads" ] && break
+    sleep 0.01
+done
+[ "$(lines sim.log " rx rd")" -gt "$reads" ] || fail "live reading: no reading to press Stop into"
 xdotool key --clearmodifiers alt+s
 sleep 1
 run_reads=$(lines sim.log " rx rd")
